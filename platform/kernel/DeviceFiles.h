@@ -1,0 +1,109 @@
+#pragma once
+
+// The handheld's file system as device programs see it: backslash paths from `\`,
+// resolved case-insensitively inside the device root folder and never outside it,
+// `\Storage Card` on a second host folder, C-library-like byte streams and the
+// per-process table of open streams.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::kernel {
+
+// Where the device's `\` and `\Storage Card` live on the host. Programs started by the
+// device daemon get them from the environment (KV_DEVICE_ROOT, KV_STORAGE_CARD); tests
+// and host tools may set them with a call. A storage card path may be empty (no card).
+struct DeviceRoots {
+    std::filesystem::path root;
+    std::filesystem::path storageCard;
+};
+
+inline constexpr const char* deviceRootVariable = "KV_DEVICE_ROOT";
+inline constexpr const char* storageCardVariable = "KV_STORAGE_CARD";
+
+void setDeviceRoots(DeviceRoots roots);
+// The roots set by call, else from the environment; nullopt when neither names a root.
+std::optional<DeviceRoots> deviceRoots();
+
+// The handheld's MAX_PATH, in code units including the terminator.
+inline constexpr std::size_t maxPathUnits = 260;
+
+// The host path for a device path, or nullopt when the path is not absolute, is too long,
+// contains `..`, a NUL or a symbolic link, or no root is set. Each existing component is
+// matched case-insensitively; missing components keep the spelling given (for creation).
+std::optional<std::filesystem::path> resolveDevicePath(std::u16string_view devicePath);
+
+// Windows attribute bits as the handheld reports them.
+enum FileAttribute : std::uint32_t {
+    attributeReadOnly = 0x01,
+    attributeHidden = 0x02,
+    attributeDirectory = 0x10,
+    attributeNormal = 0x80,
+};
+
+std::optional<std::uint32_t> fileAttributes(std::u16string_view devicePath); // nullopt: missing
+bool setFileAttributes(std::u16string_view devicePath, std::uint32_t attributes); // read-only, hidden
+bool fileExists(std::u16string_view devicePath);     // file or folder
+bool isDirectory(std::u16string_view devicePath);
+std::optional<std::uint64_t> fileSize(std::u16string_view devicePath);
+bool deleteFile(std::u16string_view devicePath);     // files only; fails on read-only
+bool createDirectory(std::u16string_view devicePath);
+bool removeDirectory(std::u16string_view devicePath); // empty folders only
+// Replaces `to` atomically when it exists; both inside the same device file system.
+bool moveFile(std::u16string_view from, std::u16string_view to);
+
+struct FindEntry {
+    std::u16string name; // the item's own name, as stored (case preserved)
+    std::uint32_t attributes = 0;
+    std::uint64_t size = 0;
+};
+
+// Items of one folder matching a pattern whose last component is `*` or `prefix*`
+// (`\My Documents\*`). Sorted by name so that results are deterministic; `.` and `..` never appear.
+std::vector<FindEntry> findFiles(std::u16string_view pattern);
+
+// A byte stream on a device file, like the C library's FILE in byte mode. While open it is
+// listed in the process's stream table, so closeAllStreams() can close it.
+class Stream {
+public:
+    enum class Origin { begin, current, end };
+
+    // mode: "rb", "wb", "r+", "r+b", "ab" (as fopen). nullptr when the file cannot be opened.
+    static std::unique_ptr<Stream> open(std::u16string_view devicePath, const char* mode);
+
+    ~Stream();
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    std::size_t read(void* buffer, std::size_t size);
+    std::size_t write(const void* buffer, std::size_t size);
+    bool seek(std::int64_t offset, Origin origin);
+    std::int64_t tell() const; // -1 when closed
+    bool atEnd() const;
+    bool flush();
+    bool sync(); // flush and make durable (fsync), for write-then-rename replacement
+    bool close(); // also removes it from the stream table; later calls fail
+    bool isOpen() const;
+
+private:
+    friend void closeAllStreams();
+    Stream() = default;
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// Hands an open stream to the process's stream table: it stays open, unused, until
+// closeAllStreams() (the password file hold).
+void holdStream(std::unique_ptr<Stream> stream);
+
+// Closes every stream of this process that is still open, held ones included. Stream objects
+// that outlive this are closed: their calls fail.
+void closeAllStreams();
+std::size_t openStreamCount();
+
+} // namespace kv::kernel
