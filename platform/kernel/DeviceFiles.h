@@ -75,6 +75,8 @@ public:
 
     // mode: "rb", "wb", "r+", "r+b", "ab" (as fopen). nullptr when the file cannot be opened.
     static std::unique_ptr<Stream> open(std::u16string_view devicePath, const char* mode);
+    // The same on a host path, for host tools and benchmarks; listed in the stream table too.
+    static std::unique_ptr<Stream> openHost(const std::filesystem::path& hostPath, const char* mode);
 
     ~Stream();
     Stream(const Stream&) = delete;
