@@ -70,3 +70,27 @@ function(kv_add_fuzz_target name)
     set_tests_properties(${name}.corpus PROPERTIES LABELS fuzz-replay)
   endif()
 endfunction()
+
+# kv_add_globbed_library(NAME [LIBS ...]): a static library of every .cpp in the calling folder.
+# Folders shared by several modules use it so that adding a file needs no edit here.
+function(kv_add_globbed_library name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(sources)
+    kv_add_library(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE kv_compile_options ${ARG_LIBS})
+  endif()
+endfunction()
+
+# kv_add_tests_in_folder(PREFIX p [LIBS ...] [LABELS ...]): one test binary per *Test.cpp of the folder,
+# so a module's tests build and fail on their own.
+function(kv_add_tests_in_folder)
+  cmake_parse_arguments(ARG "" "PREFIX" "LIBS;LABELS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp")
+  foreach(test_source IN LISTS tests)
+    get_filename_component(stem "${test_source}" NAME_WE)
+    kv_add_test(${ARG_PREFIX}_${stem} SOURCES ${test_source} LIBS ${ARG_LIBS} LABELS ${ARG_LABELS})
+  endforeach()
+endfunction()

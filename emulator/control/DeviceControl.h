@@ -1,0 +1,66 @@
+#pragma once
+
+// The typed control interface of a running device: what devctl, the test harness and
+// later the viewer call. It speaks the wire protocol to devd as a privileged client.
+
+#include "emulator/control/ControlResult.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kv::emu {
+
+// Fixed places inside a device folder.
+namespace devicePaths {
+inline std::filesystem::path root(const std::filesystem::path& dir) { return dir / "root"; }
+inline std::filesystem::path storageCard(const std::filesystem::path& dir) { return dir / "storage-card"; }
+inline std::filesystem::path registry(const std::filesystem::path& dir) { return dir / "registry.db"; }
+inline std::filesystem::path profile(const std::filesystem::path& dir) { return dir / "device.json"; }
+inline std::filesystem::path deviceSocket(const std::filesystem::path& dir) { return dir / "run" / "device.sock"; }
+inline std::filesystem::path controlSocket(const std::filesystem::path& dir) { return dir / "run" / "control.sock"; }
+inline std::filesystem::path logFolder(const std::filesystem::path& dir) { return dir / "log"; }
+} // namespace devicePaths
+
+enum class ClockMode { real, manual };
+
+struct DeviceStatus {
+    std::string profile;          // "vga", "qvga", "square"
+    ClockMode clockMode = ClockMode::manual;
+    std::uint32_t tickCount = 0;  // milliseconds since boot, device clock
+    std::int64_t localTimeMs = 0; // device local time, milliseconds since 1970-01-01 (as if UTC)
+    std::uint32_t processCount = 0;
+};
+
+struct ProcessInfo {
+    std::uint32_t pid = 0;          // device process id
+    std::u16string modulePath;      // device path of the program
+    std::u16string commandLine;
+    std::uint32_t threadCount = 0;
+};
+
+class DeviceControl {
+public:
+    // Connects to the control socket of the device in `deviceDir`.
+    static ControlResult<std::unique_ptr<DeviceControl>> connect(const std::filesystem::path& deviceDir);
+
+    virtual ~DeviceControl() = default;
+
+    virtual ControlResult<DeviceStatus> status() = 0;
+    virtual ControlStatus shutdown() = 0; // devd ends every process and exits
+    virtual ControlResult<std::uint32_t> run(const std::u16string& devicePath, const std::u16string& commandLine) = 0;
+    virtual ControlResult<std::vector<ProcessInfo>> processes() = 0;
+    virtual ControlStatus kill(std::uint32_t pid) = 0;
+    // Waits (real time) until the process exits and gives its exit code; fails for unknown ids.
+    virtual ControlResult<std::int32_t> wait(std::uint32_t pid) = 0;
+    // Manual clock only: settle, move deadline by deadline up to now + duration, settle again.
+    virtual ControlStatus advance(std::chrono::milliseconds duration) = 0;
+    // Settle without moving time.
+    virtual ControlStatus sync() = 0;
+    virtual ControlStatus setLocalTime(std::int64_t localTimeMs) = 0;
+};
+
+} // namespace kv::emu
