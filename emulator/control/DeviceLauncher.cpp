@@ -1,0 +1,202 @@
+#include "emulator/control/DeviceLauncher.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace kv::emu {
+
+namespace {
+
+    namespace fs = std::filesystem;
+
+    // devd's standard output and error of its latest boot.
+    fs::path consoleFile(const fs::path& dir)
+    {
+        return devicePaths::logFolder(dir) / "devd-console.txt";
+    }
+
+    class FileDescriptor {
+    public:
+        explicit FileDescriptor(int fd)
+            : fd_(fd)
+        {
+        }
+        ~FileDescriptor()
+        {
+            if (fd_ >= 0)
+                ::close(fd_);
+        }
+        FileDescriptor(const FileDescriptor&) = delete;
+        FileDescriptor& operator=(const FileDescriptor&) = delete;
+        int get() const { return fd_; }
+
+    private:
+        int fd_;
+    };
+
+    class SpawnFileActions {
+    public:
+        SpawnFileActions() { posix_spawn_file_actions_init(&actions_); }
+        ~SpawnFileActions() { posix_spawn_file_actions_destroy(&actions_); }
+        SpawnFileActions(const SpawnFileActions&) = delete;
+        SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+        posix_spawn_file_actions_t* get() { return &actions_; }
+
+    private:
+        posix_spawn_file_actions_t actions_;
+    };
+
+    class SpawnAttributes {
+    public:
+        SpawnAttributes() { posix_spawnattr_init(&attributes_); }
+        ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+        SpawnAttributes(const SpawnAttributes&) = delete;
+        SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+        posix_spawnattr_t* get() { return &attributes_; }
+
+    private:
+        posix_spawnattr_t attributes_;
+    };
+
+    std::string describeExit(int status)
+    {
+        if (WIFEXITED(status))
+            return "exited with status " + std::to_string(WEXITSTATUS(status));
+        if (WIFSIGNALED(status))
+            return "was killed by signal " + std::to_string(WTERMSIG(status));
+        return "stopped";
+    }
+
+    std::string withTail(std::string reason, const fs::path& dir)
+    {
+        std::string tail = devdErrorTail(dir);
+        if (!tail.empty())
+            reason += ": " + tail;
+        return reason;
+    }
+
+} // namespace
+
+fs::path defaultDevdExecutable()
+{
+    if (const char* override = std::getenv(devdOverrideVariable); override && *override)
+        return override;
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error)
+        return "devd";
+    fs::path beside = self.parent_path() / "devd";
+    if (fs::exists(beside, error))
+        return beside;
+    return self.parent_path().parent_path() / "devd" / "devd";
+}
+
+bool controlSocketAccepts(const fs::path& dir)
+{
+    const std::string path = devicePaths::controlSocket(dir).string();
+    sockaddr_un address {};
+    if (path.size() >= sizeof(address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    FileDescriptor socket(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    if (socket.get() < 0)
+        return false;
+    return ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+}
+
+std::string devdErrorTail(const fs::path& dir, std::size_t maxLines)
+{
+    std::ifstream in(consoleFile(dir));
+    std::deque<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty())
+            continue;
+        lines.push_back(line);
+        if (lines.size() > maxLines)
+            lines.pop_front();
+    }
+    std::string tail;
+    for (const std::string& line : lines) {
+        if (!tail.empty())
+            tail += " | ";
+        tail += line;
+    }
+    return tail;
+}
+
+ControlResult<BootedDevice> bootDevice(const fs::path& dir, const BootOptions& options)
+{
+    using Result = ControlResult<BootedDevice>;
+    std::error_code error;
+    if (!fs::is_regular_file(devicePaths::profile(dir), error))
+        return Result::failure(dir.string() + " is not a device folder (no device.json)");
+    if (devicePaths::controlSocket(dir).string().size() >= sizeof(sockaddr_un::sun_path))
+        return Result::failure("device folder path is too long for its control socket: " + dir.string());
+    if (controlSocketAccepts(dir))
+        return Result::failure("the device in " + dir.string() + " is already running");
+
+    const fs::path devd = options.devdExecutable.empty() ? defaultDevdExecutable() : options.devdExecutable;
+    if (::access(devd.c_str(), X_OK) != 0)
+        return Result::failure("devd not found at " + devd.string() + " (set " + devdOverrideVariable + ")");
+    fs::create_directories(devicePaths::logFolder(dir), error);
+
+    const std::string devdPath = devd.string();
+    const std::string deviceArgument = fs::absolute(dir, error).string();
+    const std::string consolePath = consoleFile(dir).string();
+    std::vector<std::string> arguments = { devdPath, "--device", deviceArgument, "--clock",
+        options.clock == ClockMode::manual ? "manual" : "real" };
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    // A new session keeps devd alive when the shell or test that started it goes away,
+    // and keeps terminal signals meant for the caller away from it.
+    SpawnAttributes attributes;
+    posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSID);
+    SpawnFileActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(
+        actions.get(), 1, consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(actions.get(), 1, 2);
+    posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+
+    pid_t pid = 0;
+    int spawnError
+        = posix_spawn(&pid, devdPath.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+    if (spawnError != 0)
+        return Result::failure("cannot start " + devdPath + ": " + std::strerror(spawnError));
+
+    const auto deadline = std::chrono::steady_clock::now() + options.startTimeout;
+    while (true) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return Result::failure(
+                withTail("devd " + describeExit(status) + " before it took connections", dir));
+        if (controlSocketAccepts(dir))
+            return BootedDevice { pid };
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return Result::failure(withTail(
+        "devd did not take connections within " + std::to_string(options.startTimeout.count()) + " ms", dir));
+}
+
+} // namespace kv::emu
