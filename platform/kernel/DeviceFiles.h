@@ -48,10 +48,10 @@ enum FileAttribute : std::uint32_t {
 
 std::optional<std::uint32_t> fileAttributes(std::u16string_view devicePath); // nullopt: missing
 bool setFileAttributes(std::u16string_view devicePath, std::uint32_t attributes); // read-only, hidden
-bool fileExists(std::u16string_view devicePath);     // file or folder
+bool fileExists(std::u16string_view devicePath); // file or folder
 bool isDirectory(std::u16string_view devicePath);
 std::optional<std::uint64_t> fileSize(std::u16string_view devicePath);
-bool deleteFile(std::u16string_view devicePath);     // files only; fails on read-only
+bool deleteFile(std::u16string_view devicePath); // files only; fails on read-only
 bool createDirectory(std::u16string_view devicePath);
 bool removeDirectory(std::u16string_view devicePath); // empty folders only
 // Replaces `to` atomically when it exists; both inside the same device file system.
@@ -69,6 +69,10 @@ std::vector<FindEntry> findFiles(std::u16string_view pattern);
 
 // A byte stream on a device file, like the C library's FILE in byte mode. While open it is
 // listed in the process's stream table, so closeAllStreams() can close it.
+class Stream;
+void holdStream(std::unique_ptr<Stream> stream);
+void closeAllStreams();
+
 class Stream {
 public:
     enum class Origin { begin, current, end };
@@ -94,6 +98,7 @@ public:
 
 private:
     friend void closeAllStreams();
+    friend void holdStream(std::unique_ptr<Stream> stream);
     Stream() = default;
     struct State;
     std::shared_ptr<State> state_;
@@ -107,5 +112,15 @@ void holdStream(std::unique_ptr<Stream> stream);
 // that outlive this are closed: their calls fail.
 void closeAllStreams();
 std::size_t openStreamCount();
+
+namespace detail {
+    // Attribute bits of a host path already resolved (hidden, read-only from the extended
+    // attribute, folder from the host); nullopt when missing. Shared by the file calls and streams.
+    std::optional<std::uint32_t> hostAttributes(const std::filesystem::path& hostPath);
+    // The handheld's case-insensitive name comparison (ASCII, Latin-1, Greek and Cyrillic letters).
+    char16_t foldCase(char16_t unit);
+    bool startsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix);
+    bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b);
+} // namespace detail
 
 } // namespace kv::kernel

@@ -1,0 +1,182 @@
+#include "platform/kernel/DeviceFiles.h"
+#include "platform/kernel/TextConversion.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace kv::kernel {
+
+namespace {
+
+    // Hidden and read-only live in one extended attribute, four bytes little-endian, so they
+    // survive renames and are seen by every process of the device.
+    constexpr const char* attributeName = "user.kv.attributes";
+    constexpr std::uint32_t storedAttributeMask = attributeReadOnly | attributeHidden;
+
+    std::uint32_t storedAttributes(const std::filesystem::path& hostPath)
+    {
+        std::array<unsigned char, 4> bytes {};
+        if (::getxattr(hostPath.c_str(), attributeName, bytes.data(), bytes.size()) != 4)
+            return 0;
+        const std::uint32_t value
+            = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t(bytes[3]) << 24);
+        return value & storedAttributeMask;
+    }
+
+    std::uint32_t combinedAttributes(const struct stat& info, std::uint32_t stored)
+    {
+        if (S_ISDIR(info.st_mode))
+            return attributeDirectory | stored;
+        return stored == 0 ? std::uint32_t(attributeNormal) : stored;
+    }
+
+    std::optional<struct stat> hostStat(const std::filesystem::path& hostPath)
+    {
+        struct stat info { };
+        if (::lstat(hostPath.c_str(), &info) != 0 || S_ISLNK(info.st_mode))
+            return std::nullopt;
+        return info;
+    }
+
+    // Splits `\Folder\prefix*` into the folder and the last component.
+    std::pair<std::u16string_view, std::u16string_view> splitPattern(std::u16string_view pattern)
+    {
+        const std::size_t slash = pattern.rfind(u'\\');
+        if (slash == std::u16string_view::npos)
+            return { {}, pattern };
+        return { pattern.substr(0, slash + 1), pattern.substr(slash + 1) };
+    }
+
+} // namespace
+
+namespace detail {
+
+    std::optional<std::uint32_t> hostAttributes(const std::filesystem::path& hostPath)
+    {
+        const auto info = hostStat(hostPath);
+        if (!info)
+            return std::nullopt;
+        return combinedAttributes(*info, storedAttributes(hostPath));
+    }
+
+} // namespace detail
+
+std::optional<std::uint32_t> fileAttributes(std::u16string_view devicePath)
+{
+    const auto host = resolveDevicePath(devicePath);
+    if (!host)
+        return std::nullopt;
+    return detail::hostAttributes(*host);
+}
+
+bool setFileAttributes(std::u16string_view devicePath, std::uint32_t attributes)
+{
+    const auto host = resolveDevicePath(devicePath);
+    if (!host || !hostStat(*host))
+        return false;
+    const std::uint32_t stored = attributes & storedAttributeMask;
+    const std::array<unsigned char, 4> bytes { static_cast<unsigned char>(stored),
+        static_cast<unsigned char>(stored >> 8), static_cast<unsigned char>(stored >> 16),
+        static_cast<unsigned char>(stored >> 24) };
+    return ::setxattr(host->c_str(), attributeName, bytes.data(), bytes.size(), 0) == 0;
+}
+
+bool fileExists(std::u16string_view devicePath)
+{
+    return fileAttributes(devicePath).has_value();
+}
+
+bool isDirectory(std::u16string_view devicePath)
+{
+    const auto attributes = fileAttributes(devicePath);
+    return attributes && (*attributes & attributeDirectory) != 0;
+}
+
+std::optional<std::uint64_t> fileSize(std::u16string_view devicePath)
+{
+    const auto host = resolveDevicePath(devicePath);
+    if (!host)
+        return std::nullopt;
+    const auto info = hostStat(*host);
+    if (!info)
+        return std::nullopt;
+    return S_ISREG(info->st_mode) ? std::uint64_t(info->st_size) : 0;
+}
+
+bool deleteFile(std::u16string_view devicePath)
+{
+    const auto host = resolveDevicePath(devicePath);
+    if (!host)
+        return false;
+    const auto attributes = detail::hostAttributes(*host);
+    if (!attributes || (*attributes & (attributeDirectory | attributeReadOnly)) != 0)
+        return false;
+    return ::unlink(host->c_str()) == 0;
+}
+
+bool createDirectory(std::u16string_view devicePath)
+{
+    const auto host = resolveDevicePath(devicePath);
+    return host && ::mkdir(host->c_str(), 0777) == 0;
+}
+
+bool removeDirectory(std::u16string_view devicePath)
+{
+    const auto host = resolveDevicePath(devicePath);
+    return host && ::rmdir(host->c_str()) == 0;
+}
+
+bool moveFile(std::u16string_view from, std::u16string_view to)
+{
+    const auto hostFrom = resolveDevicePath(from);
+    const auto hostTo = resolveDevicePath(to);
+    if (!hostFrom || !hostTo || !hostStat(*hostFrom))
+        return false;
+    return std::rename(hostFrom->c_str(), hostTo->c_str()) == 0;
+}
+
+std::vector<FindEntry> findFiles(std::u16string_view pattern)
+{
+    const auto [folder, last] = splitPattern(pattern);
+    if (folder.empty() || last.empty() || last.back() != u'*')
+        return {};
+    const std::u16string_view prefix = last.substr(0, last.size() - 1);
+    if (prefix.find_first_of(u"*?") != std::u16string_view::npos)
+        return {};
+    const auto host = resolveDevicePath(folder);
+    if (!host)
+        return {};
+    DIR* directory = ::opendir(host->c_str());
+    if (directory == nullptr)
+        return {};
+    std::vector<FindEntry> found;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        std::u16string deviceName = toUtf16(name);
+        if (!detail::startsWithIgnoringCase(deviceName, prefix))
+            continue;
+        const std::filesystem::path itemPath = *host / name;
+        const auto info = hostStat(itemPath);
+        if (!info)
+            continue; // vanished meanwhile, or a symbolic link the device cannot see
+        FindEntry item;
+        item.name = std::move(deviceName);
+        item.attributes = combinedAttributes(*info, storedAttributes(itemPath));
+        item.size = S_ISREG(info->st_mode) ? std::uint64_t(info->st_size) : 0;
+        found.push_back(std::move(item));
+    }
+    ::closedir(directory);
+    std::sort(
+        found.begin(), found.end(), [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
+    return found;
+}
+
+} // namespace kv::kernel

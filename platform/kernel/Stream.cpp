@@ -1,0 +1,342 @@
+#include "platform/kernel/DeviceFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace kv::kernel {
+
+// One open file: descriptor plus a stdio-like buffer that holds either unread input or
+// unwritten output, never both. Its own mutex lets closeAllStreams() run from any thread.
+struct Stream::State {
+    static constexpr std::size_t bufferSize = 4096;
+
+    std::mutex mutex;
+    int fd = -1;
+    bool canRead = false;
+    bool canWrite = false;
+    bool held = false;
+    bool endReached = false;
+    std::vector<unsigned char> buffer = std::vector<unsigned char>(bufferSize);
+    std::size_t readPosition = 0;
+    std::size_t readEnd = 0;
+    std::size_t pendingWrite = 0;
+
+    bool writeAll(const unsigned char* data, std::size_t size)
+    {
+        while (size > 0) {
+            const ssize_t written = ::write(fd, data, size);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        }
+        return true;
+    }
+
+    bool flushPending()
+    {
+        if (pendingWrite == 0)
+            return true;
+        const bool written = writeAll(buffer.data(), pendingWrite);
+        pendingWrite = 0;
+        return written;
+    }
+
+    // Gives back input read ahead, so the descriptor's position is the stream's position again.
+    bool dropReadAhead()
+    {
+        const std::size_t unread = readEnd - readPosition;
+        readPosition = readEnd = 0;
+        return unread == 0 || ::lseek(fd, -static_cast<off_t>(unread), SEEK_CUR) >= 0;
+    }
+
+    ssize_t readSome(unsigned char* data, std::size_t size)
+    {
+        ssize_t got;
+        do {
+            got = ::read(fd, data, size);
+        } while (got < 0 && errno == EINTR);
+        return got;
+    }
+
+    bool closeDescriptor()
+    {
+        if (fd < 0)
+            return false;
+        bool ok = flushPending();
+        ok = ::close(fd) == 0 && ok;
+        fd = -1;
+        readPosition = readEnd = 0;
+        return ok;
+    }
+};
+
+namespace {
+
+    struct OpenMode {
+        int flags = 0;
+        bool canRead = false;
+        bool canWrite = false;
+    };
+
+    std::optional<OpenMode> parseMode(const char* mode)
+    {
+        if (mode == nullptr || *mode == '\0')
+            return std::nullopt;
+        bool update = false;
+        for (const char* rest = mode + 1; *rest != '\0'; ++rest) {
+            if (*rest == '+')
+                update = true;
+            else if (*rest != 'b')
+                return std::nullopt;
+        }
+        switch (mode[0]) {
+        case 'r':
+            return OpenMode { update ? O_RDWR : O_RDONLY, true, update };
+        case 'w':
+            return OpenMode { (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC, update, true };
+        case 'a':
+            return OpenMode { (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND, update, true };
+        default:
+            return std::nullopt;
+        }
+    }
+
+    // Every open stream of the process, held ones included.
+    class StreamTable {
+    public:
+        static StreamTable& instance()
+        {
+            static StreamTable table;
+            return table;
+        }
+
+        template<typename State> void add(const std::shared_ptr<State>& state)
+        {
+            std::lock_guard lock(mutex_);
+            entries_.emplace(state.get(), state);
+        }
+
+        void remove(const void* state)
+        {
+            std::lock_guard lock(mutex_);
+            entries_.erase(state);
+        }
+
+        std::vector<std::shared_ptr<void>> takeAll()
+        {
+            std::lock_guard lock(mutex_);
+            std::vector<std::shared_ptr<void>> all;
+            all.reserve(entries_.size());
+            for (auto& [key, state] : entries_)
+                all.push_back(std::move(state));
+            entries_.clear();
+            return all;
+        }
+
+        std::size_t size()
+        {
+            std::lock_guard lock(mutex_);
+            return entries_.size();
+        }
+
+    private:
+        std::mutex mutex_;
+        std::unordered_map<const void*, std::shared_ptr<void>> entries_;
+    };
+
+} // namespace
+
+std::unique_ptr<Stream> Stream::open(std::u16string_view devicePath, const char* mode)
+{
+    const auto host = resolveDevicePath(devicePath);
+    if (!host)
+        return nullptr;
+    return openHost(*host, mode);
+}
+
+std::unique_ptr<Stream> Stream::openHost(const std::filesystem::path& hostPath, const char* mode)
+{
+    const auto parsed = parseMode(mode);
+    if (!parsed)
+        return nullptr;
+    if (parsed->canWrite) {
+        // The handheld refuses to write to a read-only file; the host would not.
+        const auto attributes = detail::hostAttributes(hostPath);
+        if (attributes && (*attributes & attributeReadOnly) != 0)
+            return nullptr;
+    }
+    const int fd = ::open(hostPath.c_str(), parsed->flags | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto state = std::make_shared<State>();
+    state->fd = fd;
+    state->canRead = parsed->canRead;
+    state->canWrite = parsed->canWrite;
+    StreamTable::instance().add(state);
+    std::unique_ptr<Stream> stream(new Stream);
+    stream->state_ = std::move(state);
+    return stream;
+}
+
+Stream::~Stream()
+{
+    if (state_ && !state_->held)
+        close();
+}
+
+std::size_t Stream::read(void* buffer, std::size_t size)
+{
+    std::lock_guard lock(state_->mutex);
+    State& s = *state_;
+    if (s.fd < 0 || !s.canRead)
+        return 0;
+    if (!s.flushPending())
+        return 0;
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        if (s.readPosition < s.readEnd) {
+            const std::size_t take = std::min(size - done, s.readEnd - s.readPosition);
+            std::memcpy(out + done, s.buffer.data() + s.readPosition, take);
+            s.readPosition += take;
+            done += take;
+            continue;
+        }
+        const std::size_t wanted = size - done;
+        const bool direct = wanted >= State::bufferSize;
+        const ssize_t got
+            = direct ? s.readSome(out + done, wanted) : s.readSome(s.buffer.data(), State::bufferSize);
+        if (got <= 0) {
+            s.endReached = true;
+            break;
+        }
+        if (direct) {
+            done += static_cast<std::size_t>(got);
+        } else {
+            s.readPosition = 0;
+            s.readEnd = static_cast<std::size_t>(got);
+        }
+    }
+    return done;
+}
+
+std::size_t Stream::write(const void* buffer, std::size_t size)
+{
+    std::lock_guard lock(state_->mutex);
+    State& s = *state_;
+    if (s.fd < 0 || !s.canWrite || !s.dropReadAhead())
+        return 0;
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    if (s.pendingWrite + size > State::bufferSize) {
+        if (!s.flushPending())
+            return 0;
+        if (size >= State::bufferSize)
+            return s.writeAll(in, size) ? size : 0;
+    }
+    std::memcpy(s.buffer.data() + s.pendingWrite, in, size);
+    s.pendingWrite += size;
+    return size;
+}
+
+bool Stream::seek(std::int64_t offset, Origin origin)
+{
+    std::lock_guard lock(state_->mutex);
+    State& s = *state_;
+    if (s.fd < 0 || !s.flushPending())
+        return false;
+    if (origin == Origin::current)
+        offset -= static_cast<std::int64_t>(s.readEnd - s.readPosition);
+    s.readPosition = s.readEnd = 0;
+    const int whence = origin == Origin::begin ? SEEK_SET : origin == Origin::current ? SEEK_CUR : SEEK_END;
+    if (::lseek(s.fd, offset, whence) < 0)
+        return false;
+    s.endReached = false;
+    return true;
+}
+
+std::int64_t Stream::tell() const
+{
+    std::lock_guard lock(state_->mutex);
+    const State& s = *state_;
+    if (s.fd < 0)
+        return -1;
+    const off_t position = ::lseek(s.fd, 0, SEEK_CUR);
+    if (position < 0)
+        return -1;
+    return position + static_cast<std::int64_t>(s.pendingWrite)
+        - static_cast<std::int64_t>(s.readEnd - s.readPosition);
+}
+
+bool Stream::atEnd() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->fd < 0 || state_->endReached;
+}
+
+bool Stream::flush()
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->fd >= 0 && state_->flushPending();
+}
+
+bool Stream::sync()
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->fd >= 0 && state_->flushPending() && ::fsync(state_->fd) == 0;
+}
+
+bool Stream::close()
+{
+    bool closed;
+    {
+        std::lock_guard lock(state_->mutex);
+        closed = state_->closeDescriptor();
+    }
+    // Never hold a stream's lock while taking the table's: closeAllStreams() goes the other way.
+    StreamTable::instance().remove(state_.get());
+    return closed;
+}
+
+bool Stream::isOpen() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->fd >= 0;
+}
+
+void holdStream(std::unique_ptr<Stream> stream)
+{
+    if (!stream || !stream->isOpen())
+        return;
+    std::lock_guard lock(stream->state_->mutex);
+    stream->state_->held = true;
+}
+
+void closeAllStreams()
+{
+    for (const auto& entry : StreamTable::instance().takeAll()) {
+        auto* state = static_cast<Stream::State*>(entry.get());
+        std::lock_guard lock(state->mutex);
+        state->closeDescriptor();
+    }
+}
+
+std::size_t openStreamCount()
+{
+    return StreamTable::instance().size();
+}
+
+} // namespace kv::kernel
