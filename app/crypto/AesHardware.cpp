@@ -1,0 +1,163 @@
+#include "app/crypto/AesHardware.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <cpuid.h>
+#include <immintrin.h>
+
+// Only these functions use the AES instructions; the rest of the program runs on any x86 processor.
+#define KV_AES_TARGET __attribute__((target("aes,sse4.1")))
+
+namespace kv::aes {
+
+namespace {
+
+constexpr int maxRounds = 14;
+// Blocks decrypted together: CBC decryption has no chain between blocks, so the
+// instructions' latency is hidden by keeping several blocks in flight.
+constexpr std::size_t decryptLanes = 8;
+
+struct RoundKeys {
+    __m128i key[maxRounds + 1];
+};
+
+KV_AES_TARGET RoundKeys loadKeys(const std::uint8_t* schedule, int rounds)
+{
+    RoundKeys keys;
+    for (int i = 0; i <= rounds; ++i)
+        keys.key[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(schedule + 16 * i));
+    return keys;
+}
+
+KV_AES_TARGET inline __m128i load(const std::uint8_t* bytes)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+KV_AES_TARGET inline void store(std::uint8_t* bytes, __m128i value)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), value);
+}
+
+KV_AES_TARGET inline __m128i encryptOne(const RoundKeys& keys, int rounds, __m128i state)
+{
+    state = _mm_xor_si128(state, keys.key[0]);
+    for (int i = 1; i < rounds; ++i)
+        state = _mm_aesenc_si128(state, keys.key[i]);
+    return _mm_aesenclast_si128(state, keys.key[rounds]);
+}
+
+KV_AES_TARGET inline __m128i decryptOne(const RoundKeys& keys, int rounds, __m128i state)
+{
+    state = _mm_xor_si128(state, keys.key[0]);
+    for (int i = 1; i < rounds; ++i)
+        state = _mm_aesdec_si128(state, keys.key[i]);
+    return _mm_aesdeclast_si128(state, keys.key[rounds]);
+}
+
+} // namespace
+
+bool hardwareAesAvailable()
+{
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+        return false;
+    return (ecx & bit_AES) != 0 && (ecx & bit_SSE4_1) != 0;
+}
+
+KV_AES_TARGET void encryptBlocksWithHardware(
+    const std::uint8_t* schedule, int rounds, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks)
+{
+    const RoundKeys keys = loadKeys(schedule, rounds);
+    for (std::size_t i = 0; i < blocks; ++i)
+        store(out + 16 * i, encryptOne(keys, rounds, load(in + 16 * i)));
+}
+
+KV_AES_TARGET void decryptBlocksWithHardware(
+    const std::uint8_t* schedule, int rounds, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks)
+{
+    const RoundKeys keys = loadKeys(schedule, rounds);
+    for (std::size_t i = 0; i < blocks; ++i)
+        store(out + 16 * i, decryptOne(keys, rounds, load(in + 16 * i)));
+}
+
+KV_AES_TARGET void encryptCbcWithHardware(const std::uint8_t* schedule, int rounds, std::uint8_t* chain,
+    const std::uint8_t* in, std::uint8_t* out, std::size_t blocks)
+{
+    const RoundKeys keys = loadKeys(schedule, rounds);
+    __m128i previous = load(chain);
+    for (std::size_t i = 0; i < blocks; ++i) {
+        previous = encryptOne(keys, rounds, _mm_xor_si128(load(in + 16 * i), previous));
+        store(out + 16 * i, previous);
+    }
+    store(chain, previous);
+}
+
+KV_AES_TARGET void decryptCbcWithHardware(const std::uint8_t* schedule, int rounds, std::uint8_t* chain,
+    const std::uint8_t* in, std::uint8_t* out, std::size_t blocks)
+{
+    const RoundKeys keys = loadKeys(schedule, rounds);
+    __m128i previous = load(chain);
+    std::size_t i = 0;
+    for (; i + decryptLanes <= blocks; i += decryptLanes) {
+        __m128i cipher[decryptLanes];
+        __m128i state[decryptLanes];
+        for (std::size_t lane = 0; lane < decryptLanes; ++lane) {
+            cipher[lane] = load(in + 16 * (i + lane));
+            state[lane] = _mm_xor_si128(cipher[lane], keys.key[0]);
+        }
+        for (int round = 1; round < rounds; ++round) {
+            for (std::size_t lane = 0; lane < decryptLanes; ++lane)
+                state[lane] = _mm_aesdec_si128(state[lane], keys.key[round]);
+        }
+        for (std::size_t lane = 0; lane < decryptLanes; ++lane) {
+            state[lane] = _mm_aesdeclast_si128(state[lane], keys.key[rounds]);
+            state[lane] = _mm_xor_si128(state[lane], lane == 0 ? previous : cipher[lane - 1]);
+        }
+        // Every input block of this group is already in registers, so writing in place is safe.
+        for (std::size_t lane = 0; lane < decryptLanes; ++lane)
+            store(out + 16 * (i + lane), state[lane]);
+        previous = cipher[decryptLanes - 1];
+    }
+    for (; i < blocks; ++i) {
+        const __m128i cipher = load(in + 16 * i);
+        store(out + 16 * i, _mm_xor_si128(decryptOne(keys, rounds, cipher), previous));
+        previous = cipher;
+    }
+    store(chain, previous);
+}
+
+} // namespace kv::aes
+
+#else
+
+#include <cstdlib>
+
+namespace kv::aes {
+
+bool hardwareAesAvailable()
+{
+    return false;
+}
+
+// Never reached: callers check hardwareAesAvailable() first.
+void encryptBlocksWithHardware(const std::uint8_t*, int, const std::uint8_t*, std::uint8_t*, std::size_t)
+{
+    std::abort();
+}
+void decryptBlocksWithHardware(const std::uint8_t*, int, const std::uint8_t*, std::uint8_t*, std::size_t)
+{
+    std::abort();
+}
+void encryptCbcWithHardware(const std::uint8_t*, int, std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t)
+{
+    std::abort();
+}
+void decryptCbcWithHardware(const std::uint8_t*, int, std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t)
+{
+    std::abort();
+}
+
+} // namespace kv::aes
+
+#endif
