@@ -1,0 +1,302 @@
+#include "app/crypto/FileCipher.h"
+
+#include "app/crypto/AesContext.h"
+#include "app/crypto/IvSource.h"
+#include "app/crypto/KeyMaterial.h"
+#include "app/crypto/TemporaryOutput.h"
+#include "platform/kernel/DeviceFiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+constexpr std::size_t block = AesContext::blockSize;
+// Large reads and writes keep the cipher, not the stream calls, the cost; a multiple of 16.
+constexpr std::size_t chunkSize = 1024 * 1024;
+
+using Block = std::array<std::uint8_t, block>;
+
+std::optional<std::uint64_t> streamLength(kernel::Stream& stream)
+{
+    if (!stream.seek(0, kernel::Stream::Origin::end))
+        return std::nullopt;
+    const std::int64_t length = stream.tell();
+    if (length < 0 || !stream.seek(0, kernel::Stream::Origin::begin))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(length);
+}
+
+void report(ProgressSink* sink, std::uint64_t count)
+{
+    if (sink != nullptr && count != 0)
+        sink->onBytes(count);
+}
+
+bool writeAll(kernel::Stream& out, const std::uint8_t* data, std::size_t size)
+{
+    return size == 0 || out.write(data, size) == size;
+}
+
+// The size of the next piece of a CBC body: whole chunks while more than a chunk and a block
+// remain, then everything left, so the stolen tail always shares a buffer with its last full block.
+std::size_t nextPieceSize(std::uint64_t remaining)
+{
+    return remaining <= chunkSize + block ? static_cast<std::size_t>(remaining) : chunkSize;
+}
+
+void wipe(std::vector<std::uint8_t>& buffer)
+{
+    std::fill(buffer.begin(), buffer.end(), 0);
+}
+
+std::u16string withExtension(std::u16string_view plainPath)
+{
+    std::u16string name(plainPath);
+    name += encryptedExtension;
+    return name;
+}
+
+bool fitsDevicePath(std::u16string_view plainPath)
+{
+    return plainPath.size() + encryptedExtension.size() + 1 <= kernel::maxPathUnits;
+}
+
+// The password test before any output exists: a wrong password must not create or replace
+// anything. Leaves the stream at its start.
+CipherResult testCheckBlock(kernel::Stream& in, const AesContext& context)
+{
+    const auto length = streamLength(in);
+    if (!length || *length < block)
+        return CipherResult::ReadError;
+    Block head {};
+    if (in.read(head.data(), head.size()) != head.size() || !in.seek(0, kernel::Stream::Origin::begin))
+        return CipherResult::ReadError;
+    Block decrypted {};
+    if (!context.decryptBlock(head.data(), decrypted.data()) || decrypted != checkValue())
+        return CipherResult::WrongPassword;
+    return CipherResult::Ok;
+}
+
+class ScopedStreamSweep {
+public:
+    ScopedStreamSweep() = default;
+    // Every cipher operation ends by closing all streams the process holds, including the
+    // digest file hold, which its callers re-establish.
+    ~ScopedStreamSweep() { kernel::closeAllStreams(); }
+    ScopedStreamSweep(const ScopedStreamSweep&) = delete;
+    ScopedStreamSweep& operator=(const ScopedStreamSweep&) = delete;
+};
+
+} // namespace
+
+CipherResult encryptStream(kernel::Stream& in, kernel::Stream& out, const AesContext& context, ProgressSink* sink)
+{
+    if (context.mode() != (AesContext::blockSize | AesContext::encryptFlag))
+        return CipherResult::WriteError;
+    const auto length = streamLength(in);
+    if (!length)
+        return CipherResult::ReadError;
+
+    Block head {};
+    const CheckValue check = checkValue();
+    context.encryptBlock(check.data(), head.data());
+    InitialValue iv {};
+    if (!drawInitialValue(iv) || !writeAll(out, head.data(), head.size()))
+        return CipherResult::WriteError;
+
+    if (*length <= block) {
+        Block plain {};
+        const std::size_t got = in.read(plain.data(), plain.size());
+        if (got < *length)
+            return CipherResult::ReadError;
+        report(sink, got);
+        Block cipher {};
+        for (std::size_t i = 0; i < block; ++i)
+            cipher[i] = plain[i] ^ iv[i];
+        context.encryptBlock(cipher.data(), cipher.data());
+        if (!writeAll(out, iv.data(), got) || !writeAll(out, cipher.data(), cipher.size()))
+            return CipherResult::WriteError;
+        return CipherResult::Ok;
+    }
+
+    if (!writeAll(out, iv.data(), iv.size()))
+        return CipherResult::WriteError;
+    std::vector<std::uint8_t> buffer(chunkSize + 2 * block);
+    Block chain = iv;
+    CipherResult result = CipherResult::Ok;
+    for (std::uint64_t remaining = *length; remaining > 0 && result == CipherResult::Ok;) {
+        const std::size_t piece = nextPieceSize(remaining);
+        const std::size_t got = in.read(buffer.data(), piece);
+        report(sink, got);
+        if (got < piece) {
+            result = CipherResult::ReadError;
+            break;
+        }
+        const std::size_t blocks = piece / block;
+        const std::size_t tail = piece % block;
+        context.encryptCbc(chain.data(), buffer.data(), buffer.data(), blocks);
+        if (tail != 0) {
+            // Ciphertext stealing: the padded tail chained on the last full block X is stored
+            // in X's place, followed by the first `tail` bytes of X.
+            std::uint8_t* last = buffer.data() + (blocks - 1) * block;
+            std::uint8_t* tailBytes = last + block;
+            Block stolen = chain;
+            for (std::size_t i = 0; i < block; ++i)
+                chain[i] ^= i < tail ? tailBytes[i] : 0;
+            context.encryptBlock(chain.data(), last);
+            std::memcpy(tailBytes, stolen.data(), tail);
+        }
+        if (!writeAll(out, buffer.data(), piece))
+            result = CipherResult::WriteError;
+        remaining -= piece;
+    }
+    wipe(buffer);
+    return result;
+}
+
+CipherResult decryptStream(kernel::Stream& in, kernel::Stream& out, const AesContext& context, ProgressSink* sink)
+{
+    if (context.mode() != (AesContext::blockSize | AesContext::decryptFlag))
+        return CipherResult::ReadError;
+    const auto length = streamLength(in);
+    if (!length || *length < block)
+        return CipherResult::ReadError;
+    Block head {};
+    if (in.read(head.data(), head.size()) != head.size())
+        return CipherResult::ReadError;
+    report(sink, head.size());
+    context.decryptBlock(head.data(), head.data());
+    if (head != checkValue())
+        return CipherResult::WrongPassword;
+    if (!in.seek(static_cast<std::int64_t>(block), kernel::Stream::Origin::begin))
+        return CipherResult::ReadError;
+
+    const std::uint64_t rest = *length - block;
+    if (rest <= 2 * block) {
+        if (rest < block)
+            return CipherResult::ReadError;
+        std::array<std::uint8_t, 2 * block> stored {};
+        const std::size_t got = in.read(stored.data(), stored.size());
+        if (got < rest)
+            return CipherResult::ReadError;
+        report(sink, got);
+        const std::size_t plainLength = got - block;
+        Block plain {};
+        context.decryptBlock(stored.data() + plainLength, plain.data());
+        for (std::size_t i = 0; i < plainLength; ++i)
+            plain[i] ^= stored[i];
+        return writeAll(out, plain.data(), plainLength) ? CipherResult::Ok : CipherResult::WriteError;
+    }
+
+    Block chain {};
+    if (in.read(chain.data(), chain.size()) != chain.size())
+        return CipherResult::ReadError;
+    report(sink, chain.size());
+    std::vector<std::uint8_t> buffer(chunkSize + 2 * block);
+    CipherResult result = CipherResult::Ok;
+    for (std::uint64_t remaining = *length - 2 * block; remaining > 0;) {
+        const std::size_t piece = nextPieceSize(remaining);
+        const std::size_t got = in.read(buffer.data(), piece);
+        report(sink, got);
+        if (got < piece) {
+            result = CipherResult::ReadError;
+            break;
+        }
+        const std::size_t blocks = piece / block;
+        const std::size_t tail = piece % block;
+        if (tail == 0) {
+            context.decryptCbc(chain.data(), buffer.data(), buffer.data(), blocks);
+        } else {
+            context.decryptCbc(chain.data(), buffer.data(), buffer.data(), blocks - 1);
+            // Undo the stealing: the stored last full block decrypts to the padded tail XOR X,
+            // whose padding bytes complete X from its stored first `tail` bytes.
+            std::uint8_t* last = buffer.data() + (blocks - 1) * block;
+            std::uint8_t* tailBytes = last + block;
+            Block padded {};
+            context.decryptBlock(last, padded.data());
+            Block stolen = padded;
+            std::memcpy(stolen.data(), tailBytes, tail);
+            for (std::size_t i = 0; i < tail; ++i)
+                tailBytes[i] ^= padded[i];
+            context.decryptCbc(chain.data(), stolen.data(), last, 1);
+        }
+        if (!writeAll(out, buffer.data(), piece)) {
+            result = CipherResult::WriteError;
+            break;
+        }
+        remaining -= piece;
+    }
+    wipe(buffer);
+    return result;
+}
+
+CipherResult encryptFile(std::u16string_view plainPath, const Digest& digest, ProgressSink* sink)
+{
+    ScopedStreamSweep sweep;
+    if (!fitsDevicePath(plainPath))
+        return CipherResult::PathTooLong;
+    const std::u16string encryptedPath = withExtension(plainPath);
+
+    AesContext context;
+    FileKey key = deriveFileKey(digest);
+    context.setEncryptKey(key.data(), key.size());
+    key.fill(0);
+
+    auto in = kernel::Stream::open(plainPath, "rb");
+    if (!in)
+        return CipherResult::ReadError;
+    TemporaryOutput out(TemporaryOutput::temporaryNameFor(plainPath));
+    if (!out.isOpen())
+        return CipherResult::WriteError;
+    const CipherResult result = encryptStream(*in, out.stream(), context, sink);
+    in.reset();
+    if (result != CipherResult::Ok)
+        return result; // the temporary output is discarded, the plain file stays
+    if (!out.commit(encryptedPath))
+        return CipherResult::WriteError;
+    if (!kernel::deleteFile(plainPath)) {
+        kernel::deleteFile(encryptedPath);
+        return CipherResult::DeleteFailed;
+    }
+    return CipherResult::Ok;
+}
+
+CipherResult decryptFile(std::u16string_view plainPath, const Digest& digest, ProgressSink* sink)
+{
+    ScopedStreamSweep sweep;
+    if (!fitsDevicePath(plainPath))
+        return CipherResult::PathTooLong;
+    const std::u16string encryptedPath = withExtension(plainPath);
+
+    AesContext context;
+    FileKey key = deriveFileKey(digest);
+    context.setDecryptKey(key.data(), key.size());
+    key.fill(0);
+
+    auto in = kernel::Stream::open(encryptedPath, "rb");
+    if (!in)
+        return CipherResult::ReadError;
+    if (const CipherResult checked = testCheckBlock(*in, context); checked != CipherResult::Ok)
+        return checked;
+    // The handheld cannot replace a read-only file; keep one that is in the way.
+    if (const auto existing = kernel::fileAttributes(plainPath); existing && (*existing & kernel::attributeReadOnly))
+        return CipherResult::WriteError;
+    TemporaryOutput out(TemporaryOutput::temporaryNameFor(plainPath));
+    if (!out.isOpen())
+        return CipherResult::WriteError;
+    const CipherResult result = decryptStream(*in, out.stream(), context, sink);
+    in.reset();
+    if (result != CipherResult::Ok)
+        return result;
+    if (!out.commit(plainPath))
+        return CipherResult::WriteError;
+    kernel::deleteFile(encryptedPath);
+    return CipherResult::Ok;
+}
+
+} // namespace kv

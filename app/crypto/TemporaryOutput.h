@@ -1,0 +1,41 @@
+#pragma once
+
+// An output file written under a hidden temporary name beside its final name and moved into
+// place only when complete, so a crash never leaves a partial file under a real name and
+// folder scans (which skip hidden items) never pick it up. Discarded unless committed.
+
+#include "platform/kernel/DeviceFiles.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+class TemporaryOutput {
+public:
+    // The temporary name for both outputs of one plain file (its ".kvenc" form and itself).
+    static std::u16string temporaryNameFor(std::u16string_view plainPath);
+
+    // Creates (or truncates a leftover) `temporaryPath`; check isOpen().
+    explicit TemporaryOutput(std::u16string temporaryPath);
+    ~TemporaryOutput();
+    TemporaryOutput(const TemporaryOutput&) = delete;
+    TemporaryOutput& operator=(const TemporaryOutput&) = delete;
+
+    bool isOpen() const { return stream_ != nullptr; }
+    kernel::Stream& stream() { return *stream_; }
+
+    // Makes the content durable, unhides it and renames it over `finalPath`. On failure the
+    // temporary file is removed and `finalPath` is as it was.
+    bool commit(std::u16string_view finalPath);
+
+private:
+    void discard();
+
+    std::u16string temporaryPath_;
+    std::unique_ptr<kernel::Stream> stream_;
+    bool done_ = false;
+};
+
+} // namespace kv
