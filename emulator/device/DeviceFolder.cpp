@@ -2,8 +2,10 @@
 
 #include "emulator/control/DeviceControl.h"
 #include "emulator/device/DeviceProfile.h"
+#include "platform/kernel/DefaultRegistry.h"
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <system_error>
 
@@ -42,6 +44,19 @@ namespace {
         return true;
     }
 
+    // The registry layer works on one database per process; point it at the new device for the
+    // seeding and back where it was afterwards, so a caller's own registry is left alone.
+    kernel::RegResult seedRegistry(const fs::path& database, std::uint32_t platformMajorVersion)
+    {
+        const std::string previous = kernel::registryPath();
+        const char* fromEnvironment = std::getenv(kernel::registryPathVariable);
+        const bool previousFromEnvironment = fromEnvironment && previous == fromEnvironment;
+        kernel::setRegistryPath(database.string());
+        kernel::RegResult result = kernel::seedDefaultRegistry(static_cast<int>(platformMajorVersion));
+        kernel::setRegistryPath(previousFromEnvironment ? std::string {} : previous);
+        return result;
+    }
+
     ControlStatus layOut(const fs::path& dir, const DeviceProfile& profile)
     {
         std::error_code error;
@@ -58,7 +73,10 @@ namespace {
                 return ControlStatus::failure(
                     "cannot create " + hostFolder.string() + ": " + error.message());
         }
-        // TODO(registry): seed registry.db with the factory defaults once the default registry lands.
+        if (kernel::RegResult seeded = seedRegistry(devicePaths::registry(dir), profile.platformMajorVersion);
+            seeded != kernel::regSuccess)
+            return ControlStatus::failure("cannot write the factory registry "
+                + devicePaths::registry(dir).string() + " (registry error " + std::to_string(seeded) + ")");
         if (!writeFileAtomically(devicePaths::profile(dir), profileToJson(profile)))
             return ControlStatus::failure("cannot write " + devicePaths::profile(dir).string());
         return Done {};
