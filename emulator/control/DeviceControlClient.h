@@ -1,0 +1,36 @@
+#pragma once
+
+// DeviceControl over the control socket of a running devd: one connection, blocking calls.
+
+#include "emulator/control/DeviceControl.h"
+#include "platform/ipc/RequestChannel.h"
+
+namespace kv::emu {
+
+class DeviceControlClient final : public DeviceControl {
+public:
+    static ControlResult<std::unique_ptr<DeviceControl>> connect(const std::filesystem::path& deviceDir);
+
+    ControlResult<DeviceStatus> status() override;
+    ControlStatus shutdown() override;
+    ControlResult<std::uint32_t> run(const std::u16string& devicePath, const std::u16string& commandLine) override;
+    ControlResult<std::vector<ProcessInfo>> processes() override;
+    ControlStatus kill(std::uint32_t pid) override;
+    ControlResult<std::int32_t> wait(std::uint32_t pid) override;
+    ControlStatus advance(std::chrono::milliseconds duration) override;
+    ControlStatus sync() override;
+    ControlStatus setLocalTime(std::int64_t localTimeMs) override;
+
+private:
+    explicit DeviceControlClient(kv::ipc::RequestChannel channel)
+        : channel_(std::move(channel))
+    {
+    }
+    // Sends a request whose reply leads with `failure`; a broken connection is a failure too.
+    template<typename Request>
+    ControlResult<typename Request::Reply> call(const Request& request);
+
+    kv::ipc::RequestChannel channel_;
+};
+
+} // namespace kv::emu

@@ -1,0 +1,149 @@
+#pragma once
+
+// devd: one emulated handheld. Single-threaded around an epoll loop, it owns the device state
+// (clock, processes, named objects) and serves two sockets: one for device threads, one for
+// privileged control clients. Requests that cannot be answered yet are held, never blocked on.
+
+#include "emulator/devd/DeviceClock.h"
+#include "emulator/devd/EventLog.h"
+#include "emulator/devd/MutexTable.h"
+#include "emulator/devd/ProcessTable.h"
+#include "platform/ipc/Protocol.h"
+#include "platform/ipc/SeqPacketSocket.h"
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kv::devd {
+
+struct DaemonOptions {
+    std::filesystem::path deviceDir;
+    ClockMode clockMode = ClockMode::real;
+    // How long (real time) a settle may wait for busy threads before it names one and fails.
+    std::chrono::milliseconds settleTimeout { 10000 };
+};
+
+class DeviceDaemon {
+public:
+    // Sets up sockets and the log; nullptr with a reason when the folder cannot be served.
+    static std::unique_ptr<DeviceDaemon> open(const DaemonOptions& options, std::string& failure);
+    ~DeviceDaemon();
+    DeviceDaemon(const DeviceDaemon&) = delete;
+    DeviceDaemon& operator=(const DeviceDaemon&) = delete;
+
+    // Serves until shut down by a control client or a termination signal.
+    void run();
+
+private:
+    struct Connection {
+        std::uint64_t id = 0;
+        kv::ipc::SeqPacketSocket socket;
+        bool control = false;
+        bool greeted = false;
+        bool closing = false;
+        pid_t peerPid = 0;
+        std::uint32_t processId = 0;
+        std::uint32_t threadId = 0;
+    };
+    // A device thread's request whose reply waits for time or for an object.
+    struct HeldRequest {
+        std::uint16_t requestId = 0;
+        std::uint32_t sequence = 0;
+        std::optional<DeviceClock::TimerId> timer;
+        kv::ipc::WaitObjectKind kind {};
+        std::uint32_t objectId = 0;
+    };
+    // A control request held until a process ends or the device settles.
+    struct HeldControl {
+        std::uint64_t connection = 0;
+        std::uint16_t requestId = 0;
+        std::uint32_t sequence = 0;
+        std::uint32_t processId = 0;
+        std::uint64_t advanceBy = 0;           // sync: 0
+        std::optional<std::uint64_t> target;   // fixed when the request reaches the front
+        std::chrono::steady_clock::time_point progress;
+    };
+
+    DeviceDaemon(const DaemonOptions& options);
+    bool setUp(std::string& failure);
+    void watch(int fd, std::uint64_t key);
+
+    void acceptOn(const kv::ipc::SeqPacketSocket& listener, bool control);
+    void readFrom(Connection& connection);
+    void misbehaved(Connection& connection, const std::string& reason);
+    void closeMarked();
+    void connectionClosed(Connection& connection);
+
+    template<typename Reply>
+    void send(Connection& connection, std::uint16_t requestId, std::uint32_t sequence, const Reply& reply);
+    template<typename Reply>
+    void replyToThread(std::uint32_t threadId, const Reply& reply);
+    template<typename Reply>
+    void replyToControl(const HeldControl& held, const Reply& reply);
+    Connection* connection(std::uint64_t id);
+
+    // Device requests: decode is done; these validate, act and reply (or hold).
+    void handle(Connection& c, const kv::ipc::Hello& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::GetTime& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::Sleep& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::RegisterThread& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::CancelThread& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::CreateProcess& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::TerminateProcess& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::GetExitCode& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::ReportExitCode& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::WaitForObject& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::CreateMutex& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::ReleaseMutex& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::CloseHandle& request, const kv::ipc::PacketHeader& header);
+
+    // Control requests.
+    void handle(Connection& c, const kv::ipc::ControlHello& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::QueryStatus& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::Shutdown& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::RunProgram& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::ListProcesses& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::KillProcess& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::WaitProcess& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::AdvanceClock& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::SyncDevice& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::SetLocalTime& request, const kv::ipc::PacketHeader& header);
+
+    DeviceProcess* startProcess(const std::u16string& modulePath, const std::u16string& commandLine,
+                                std::uint32_t& error);
+    void hold(Connection& c, const kv::ipc::PacketHeader& header, std::optional<std::uint32_t> timeoutMs,
+              kv::ipc::WaitObjectKind kind = {}, std::uint32_t objectId = 0);
+    void processEnded(DeviceProcess& process);
+    void threadEnded(DeviceThread& thread);
+    void wakeWaitersOn(kv::ipc::WaitObjectKind kind, std::uint32_t objectId);
+    void deliverGrants(const std::vector<MutexTable::Grant>& grants);
+
+    // Settling and moving manual time.
+    bool settled(std::string& busy);
+    void driveTime();
+    int loopTimeoutMs() const;
+    void shutdownNow();
+
+    DaemonOptions options_;
+    DeviceClock clock_;
+    std::unique_ptr<EventLog> log_;
+    std::unique_ptr<ProcessTable> processes_;
+    MutexTable mutexes_;
+    kv::ipc::UniqueFd epoll_;
+    kv::ipc::UniqueFd signals_;
+    kv::ipc::SeqPacketSocket deviceListener_;
+    kv::ipc::SeqPacketSocket controlListener_;
+    std::map<std::uint64_t, Connection> connections_;
+    std::uint64_t nextConnection_ = 1;
+    std::map<std::uint32_t, HeldRequest> heldRequests_; // by thread id
+    std::deque<HeldControl> timeRequests_;                // advance and sync, one at a time
+    std::vector<HeldControl> processWaits_;               // wait and kill, until the process ends
+    bool stopping_ = false;
+};
+
+} // namespace kv::devd

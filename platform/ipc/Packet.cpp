@@ -1,0 +1,53 @@
+#include "platform/ipc/Packet.h"
+
+#include "platform/ipc/WireCodec.h"
+
+namespace kv::ipc {
+
+std::vector<std::uint8_t> encodeHeader(const PacketHeader& header)
+{
+    WireWriter writer;
+    writer.put(packetMagic);
+    writer.put(header.messageId);
+    writer.put(header.flags);
+    writer.put(header.sequence);
+    writer.put(header.descriptorCount);
+    writer.put(std::uint16_t { 0 });
+    writer.put(header.payloadLength);
+    return writer.take();
+}
+
+HeaderCheck decodeHeader(std::span<const std::uint8_t> packet, std::size_t receivedDescriptors)
+{
+    HeaderCheck check;
+    if (packet.size() < headerSize) {
+        check.failure = "truncated header (" + std::to_string(packet.size()) + " bytes)";
+        return check;
+    }
+    WireReader reader(packet.first(headerSize));
+    std::uint32_t magic = 0;
+    std::uint16_t reserved = 0;
+    PacketHeader header;
+    reader.get(magic);
+    reader.get(header.messageId);
+    reader.get(header.flags);
+    reader.get(header.sequence);
+    reader.get(header.descriptorCount);
+    reader.get(reserved);
+    reader.get(header.payloadLength);
+    if (magic != packetMagic)
+        check.failure = "bad magic";
+    else if (reserved != 0)
+        check.failure = "reserved header bits set";
+    else if (header.payloadLength != packet.size() - headerSize)
+        check.failure = "payload length " + std::to_string(header.payloadLength) + " but "
+            + std::to_string(packet.size() - headerSize) + " bytes arrived";
+    else if (header.descriptorCount != receivedDescriptors)
+        check.failure = "header announces " + std::to_string(header.descriptorCount) + " descriptors but "
+            + std::to_string(receivedDescriptors) + " arrived";
+    else
+        check.header = header;
+    return check;
+}
+
+} // namespace kv::ipc
