@@ -206,6 +206,8 @@ FontEngine::~FontEngine()
         FT_Done_Face(loaded.face);
     if (state_->library)
         FT_Done_FreeType(state_->library);
+    // Releases fontconfig's caches, so leak checks at exit see only our own objects.
+    FcFini();
 }
 
 std::optional<ResolvedFont> FontEngine::resolve(const FontSpec& spec)
