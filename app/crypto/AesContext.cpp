@@ -11,19 +11,19 @@ namespace kv {
 
 namespace {
 
-std::atomic<AesPath> preferredPath { AesPath::automatic };
+    std::atomic<AesPath> preferredPath { AesPath::automatic };
 
-std::uint32_t subWord(std::uint32_t word)
-{
-    const auto& sbox = aes::tables().sbox;
-    return std::uint32_t { sbox[word >> 24] } << 24 | std::uint32_t { sbox[(word >> 16) & 0xFF] } << 16
-        | std::uint32_t { sbox[(word >> 8) & 0xFF] } << 8 | sbox[word & 0xFF];
-}
+    std::uint32_t subWord(std::uint32_t word)
+    {
+        const auto& sbox = aes::tables().sbox;
+        return std::uint32_t { sbox[word >> 24] } << 24 | std::uint32_t { sbox[(word >> 16) & 0xFF] } << 16
+            | std::uint32_t { sbox[(word >> 8) & 0xFF] } << 8 | sbox[word & 0xFF];
+    }
 
-std::uint32_t rotateWord(std::uint32_t word)
-{
-    return (word << 8) | (word >> 24);
-}
+    std::uint32_t rotateWord(std::uint32_t word)
+    {
+        return (word << 8) | (word >> 24);
+    }
 
 } // namespace
 
@@ -146,7 +146,8 @@ bool AesContext::decryptBlock(const std::uint8_t* in, std::uint8_t* out) const
     return true;
 }
 
-bool AesContext::encryptCbc(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) const
+bool AesContext::encryptCbc(
+    std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) const
 {
     if (!(mode_ & encryptFlag) || rounds_ == 0)
         return false;
@@ -164,7 +165,8 @@ bool AesContext::encryptCbc(std::uint8_t* chain, const std::uint8_t* in, std::ui
     return true;
 }
 
-bool AesContext::decryptCbc(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) const
+bool AesContext::decryptCbc(
+    std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) const
 {
     if (!(mode_ & decryptFlag) || rounds_ == 0)
         return false;

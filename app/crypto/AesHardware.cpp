@@ -12,48 +12,48 @@ namespace kv::aes {
 
 namespace {
 
-constexpr int maxRounds = 14;
-// Blocks decrypted together: CBC decryption has no chain between blocks, so the
-// instructions' latency is hidden by keeping several blocks in flight.
-constexpr std::size_t decryptLanes = 8;
+    constexpr int maxRounds = 14;
+    // Blocks decrypted together: CBC decryption has no chain between blocks, so the
+    // instructions' latency is hidden by keeping several blocks in flight.
+    constexpr std::size_t decryptLanes = 8;
 
-struct RoundKeys {
-    __m128i key[maxRounds + 1];
-};
+    struct RoundKeys {
+        __m128i key[maxRounds + 1];
+    };
 
-KV_AES_TARGET RoundKeys loadKeys(const std::uint8_t* schedule, int rounds)
-{
-    RoundKeys keys;
-    for (int i = 0; i <= rounds; ++i)
-        keys.key[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(schedule + 16 * i));
-    return keys;
-}
+    KV_AES_TARGET RoundKeys loadKeys(const std::uint8_t* schedule, int rounds)
+    {
+        RoundKeys keys;
+        for (int i = 0; i <= rounds; ++i)
+            keys.key[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(schedule + 16 * i));
+        return keys;
+    }
 
-KV_AES_TARGET inline __m128i load(const std::uint8_t* bytes)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-}
+    KV_AES_TARGET inline __m128i load(const std::uint8_t* bytes)
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    }
 
-KV_AES_TARGET inline void store(std::uint8_t* bytes, __m128i value)
-{
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), value);
-}
+    KV_AES_TARGET inline void store(std::uint8_t* bytes, __m128i value)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), value);
+    }
 
-KV_AES_TARGET inline __m128i encryptOne(const RoundKeys& keys, int rounds, __m128i state)
-{
-    state = _mm_xor_si128(state, keys.key[0]);
-    for (int i = 1; i < rounds; ++i)
-        state = _mm_aesenc_si128(state, keys.key[i]);
-    return _mm_aesenclast_si128(state, keys.key[rounds]);
-}
+    KV_AES_TARGET inline __m128i encryptOne(const RoundKeys& keys, int rounds, __m128i state)
+    {
+        state = _mm_xor_si128(state, keys.key[0]);
+        for (int i = 1; i < rounds; ++i)
+            state = _mm_aesenc_si128(state, keys.key[i]);
+        return _mm_aesenclast_si128(state, keys.key[rounds]);
+    }
 
-KV_AES_TARGET inline __m128i decryptOne(const RoundKeys& keys, int rounds, __m128i state)
-{
-    state = _mm_xor_si128(state, keys.key[0]);
-    for (int i = 1; i < rounds; ++i)
-        state = _mm_aesdec_si128(state, keys.key[i]);
-    return _mm_aesdeclast_si128(state, keys.key[rounds]);
-}
+    KV_AES_TARGET inline __m128i decryptOne(const RoundKeys& keys, int rounds, __m128i state)
+    {
+        state = _mm_xor_si128(state, keys.key[0]);
+        for (int i = 1; i < rounds; ++i)
+            state = _mm_aesdec_si128(state, keys.key[i]);
+        return _mm_aesdeclast_si128(state, keys.key[rounds]);
+    }
 
 } // namespace
 
@@ -149,11 +149,13 @@ void decryptBlocksWithHardware(const std::uint8_t*, int, const std::uint8_t*, st
 {
     std::abort();
 }
-void encryptCbcWithHardware(const std::uint8_t*, int, std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t)
+void encryptCbcWithHardware(
+    const std::uint8_t*, int, std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t)
 {
     std::abort();
 }
-void decryptCbcWithHardware(const std::uint8_t*, int, std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t)
+void decryptCbcWithHardware(
+    const std::uint8_t*, int, std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t)
 {
     std::abort();
 }

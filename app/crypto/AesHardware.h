@@ -14,9 +14,9 @@ void encryptBlocksWithHardware(
     const std::uint8_t* schedule, int rounds, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks);
 void decryptBlocksWithHardware(
     const std::uint8_t* schedule, int rounds, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks);
-void encryptCbcWithHardware(const std::uint8_t* schedule, int rounds, std::uint8_t* chain, const std::uint8_t* in,
-    std::uint8_t* out, std::size_t blocks);
-void decryptCbcWithHardware(const std::uint8_t* schedule, int rounds, std::uint8_t* chain, const std::uint8_t* in,
-    std::uint8_t* out, std::size_t blocks);
+void encryptCbcWithHardware(const std::uint8_t* schedule, int rounds, std::uint8_t* chain,
+    const std::uint8_t* in, std::uint8_t* out, std::size_t blocks);
+void decryptCbcWithHardware(const std::uint8_t* schedule, int rounds, std::uint8_t* chain,
+    const std::uint8_t* in, std::uint8_t* out, std::size_t blocks);
 
 } // namespace kv::aes

@@ -6,24 +6,36 @@ namespace kv::aes {
 
 namespace {
 
-std::uint32_t loadWord(const std::uint8_t* bytes)
-{
-    return std::uint32_t { bytes[0] } << 24 | std::uint32_t { bytes[1] } << 16 | std::uint32_t { bytes[2] } << 8
-        | bytes[3];
-}
+    std::uint32_t loadWord(const std::uint8_t* bytes)
+    {
+        return std::uint32_t { bytes[0] } << 24 | std::uint32_t { bytes[1] } << 16
+            | std::uint32_t { bytes[2] } << 8 | bytes[3];
+    }
 
-void storeWord(std::uint8_t* bytes, std::uint32_t word)
-{
-    bytes[0] = static_cast<std::uint8_t>(word >> 24);
-    bytes[1] = static_cast<std::uint8_t>(word >> 16);
-    bytes[2] = static_cast<std::uint8_t>(word >> 8);
-    bytes[3] = static_cast<std::uint8_t>(word);
-}
+    void storeWord(std::uint8_t* bytes, std::uint32_t word)
+    {
+        bytes[0] = static_cast<std::uint8_t>(word >> 24);
+        bytes[1] = static_cast<std::uint8_t>(word >> 16);
+        bytes[2] = static_cast<std::uint8_t>(word >> 8);
+        bytes[3] = static_cast<std::uint8_t>(word);
+    }
 
-constexpr std::uint32_t byte0(std::uint32_t w) { return w >> 24; }
-constexpr std::uint32_t byte1(std::uint32_t w) { return (w >> 16) & 0xFF; }
-constexpr std::uint32_t byte2(std::uint32_t w) { return (w >> 8) & 0xFF; }
-constexpr std::uint32_t byte3(std::uint32_t w) { return w & 0xFF; }
+    constexpr std::uint32_t byte0(std::uint32_t w)
+    {
+        return w >> 24;
+    }
+    constexpr std::uint32_t byte1(std::uint32_t w)
+    {
+        return (w >> 16) & 0xFF;
+    }
+    constexpr std::uint32_t byte2(std::uint32_t w)
+    {
+        return (w >> 8) & 0xFF;
+    }
+    constexpr std::uint32_t byte3(std::uint32_t w)
+    {
+        return w & 0xFF;
+    }
 
 } // namespace
 
@@ -51,10 +63,11 @@ void encryptBlockWithTables(const std::uint32_t* rk, int rounds, const std::uint
     }
     rk += 4;
     const auto& f = t.teFinal;
-    const auto last = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t key) {
-        return (f[byte0(a)] & 0xFF000000u) ^ (f[byte1(b)] & 0x00FF0000u) ^ (f[byte2(c)] & 0x0000FF00u)
-            ^ (f[byte3(d)] & 0x000000FFu) ^ key;
-    };
+    const auto last
+        = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t key) {
+              return (f[byte0(a)] & 0xFF000000u) ^ (f[byte1(b)] & 0x00FF0000u) ^ (f[byte2(c)] & 0x0000FF00u)
+                  ^ (f[byte3(d)] & 0x000000FFu) ^ key;
+          };
     storeWord(out, last(s0, s1, s2, s3, rk[0]));
     storeWord(out + 4, last(s1, s2, s3, s0, rk[1]));
     storeWord(out + 8, last(s2, s3, s0, s1, rk[2]));
@@ -85,10 +98,11 @@ void decryptBlockWithTables(const std::uint32_t* rk, int rounds, const std::uint
     }
     rk += 4;
     const auto& f = t.tdFinal;
-    const auto last = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t key) {
-        return (f[byte0(a)] & 0xFF000000u) ^ (f[byte1(b)] & 0x00FF0000u) ^ (f[byte2(c)] & 0x0000FF00u)
-            ^ (f[byte3(d)] & 0x000000FFu) ^ key;
-    };
+    const auto last
+        = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t key) {
+              return (f[byte0(a)] & 0xFF000000u) ^ (f[byte1(b)] & 0x00FF0000u) ^ (f[byte2(c)] & 0x0000FF00u)
+                  ^ (f[byte3(d)] & 0x000000FFu) ^ key;
+          };
     storeWord(out, last(s0, s3, s2, s1, rk[0]));
     storeWord(out + 4, last(s1, s0, s3, s2, rk[1]));
     storeWord(out + 8, last(s2, s1, s0, s3, rk[2]));

@@ -7,7 +7,9 @@
 
 namespace kv::aes {
 
-void encryptBlockWithTables(const std::uint32_t* schedule, int rounds, const std::uint8_t* in, std::uint8_t* out);
-void decryptBlockWithTables(const std::uint32_t* schedule, int rounds, const std::uint8_t* in, std::uint8_t* out);
+void encryptBlockWithTables(
+    const std::uint32_t* schedule, int rounds, const std::uint8_t* in, std::uint8_t* out);
+void decryptBlockWithTables(
+    const std::uint32_t* schedule, int rounds, const std::uint8_t* in, std::uint8_t* out);
 
 } // namespace kv::aes

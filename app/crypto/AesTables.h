@@ -16,7 +16,8 @@ struct Tables {
     ByteTable sbox;
     ByteTable inverseSbox;
     std::array<std::uint8_t, 11> roundConstant; // index 1..10 used
-    // Encryption rounds: te[0][x] = (2·S[x], S[x], S[x], 3·S[x]) big-endian; te[k] = te[0] rotated right by 8k.
+    // Encryption rounds: te[0][x] = (2·S[x], S[x], S[x], 3·S[x]) big-endian; te[k] = te[0] rotated right by
+    // 8k.
     std::array<WordTable, 4> te;
     // Final encryption round: S[x] in every byte.
     WordTable teFinal;
@@ -49,9 +50,11 @@ constexpr std::uint32_t inverseMixColumn(std::uint32_t column)
     const std::uint8_t a2 = static_cast<std::uint8_t>(column >> 8);
     const std::uint8_t a3 = static_cast<std::uint8_t>(column);
     const auto row = [](std::uint8_t x0, std::uint8_t x1, std::uint8_t x2, std::uint8_t x3) {
-        return static_cast<std::uint32_t>(multiply(x0, 14) ^ multiply(x1, 11) ^ multiply(x2, 13) ^ multiply(x3, 9));
+        return static_cast<std::uint32_t>(
+            multiply(x0, 14) ^ multiply(x1, 11) ^ multiply(x2, 13) ^ multiply(x3, 9));
     };
-    return row(a0, a1, a2, a3) << 24 | row(a1, a2, a3, a0) << 16 | row(a2, a3, a0, a1) << 8 | row(a3, a0, a1, a2);
+    return row(a0, a1, a2, a3) << 24 | row(a1, a2, a3, a0) << 16 | row(a2, a3, a0, a1) << 8
+        | row(a3, a0, a1, a2);
 }
 
 } // namespace kv::aes

@@ -15,86 +15,87 @@ namespace kv {
 
 namespace {
 
-constexpr std::size_t block = AesContext::blockSize;
-// Large reads and writes keep the cipher, not the stream calls, the cost; a multiple of 16.
-constexpr std::size_t chunkSize = 1024 * 1024;
+    constexpr std::size_t block = AesContext::blockSize;
+    // Large reads and writes keep the cipher, not the stream calls, the cost; a multiple of 16.
+    constexpr std::size_t chunkSize = 1024 * 1024;
 
-using Block = std::array<std::uint8_t, block>;
+    using Block = std::array<std::uint8_t, block>;
 
-std::optional<std::uint64_t> streamLength(kernel::Stream& stream)
-{
-    if (!stream.seek(0, kernel::Stream::Origin::end))
-        return std::nullopt;
-    const std::int64_t length = stream.tell();
-    if (length < 0 || !stream.seek(0, kernel::Stream::Origin::begin))
-        return std::nullopt;
-    return static_cast<std::uint64_t>(length);
-}
+    std::optional<std::uint64_t> streamLength(kernel::Stream& stream)
+    {
+        if (!stream.seek(0, kernel::Stream::Origin::end))
+            return std::nullopt;
+        const std::int64_t length = stream.tell();
+        if (length < 0 || !stream.seek(0, kernel::Stream::Origin::begin))
+            return std::nullopt;
+        return static_cast<std::uint64_t>(length);
+    }
 
-void report(ProgressSink* sink, std::uint64_t count)
-{
-    if (sink != nullptr && count != 0)
-        sink->onBytes(count);
-}
+    void report(ProgressSink* sink, std::uint64_t count)
+    {
+        if (sink != nullptr && count != 0)
+            sink->onBytes(count);
+    }
 
-bool writeAll(kernel::Stream& out, const std::uint8_t* data, std::size_t size)
-{
-    return size == 0 || out.write(data, size) == size;
-}
+    bool writeAll(kernel::Stream& out, const std::uint8_t* data, std::size_t size)
+    {
+        return size == 0 || out.write(data, size) == size;
+    }
 
-// The size of the next piece of a CBC body: whole chunks while more than a chunk and a block
-// remain, then everything left, so the stolen tail always shares a buffer with its last full block.
-std::size_t nextPieceSize(std::uint64_t remaining)
-{
-    return remaining <= chunkSize + block ? static_cast<std::size_t>(remaining) : chunkSize;
-}
+    // The size of the next piece of a CBC body: whole chunks while more than a chunk and a block
+    // remain, then everything left, so the stolen tail always shares a buffer with its last full block.
+    std::size_t nextPieceSize(std::uint64_t remaining)
+    {
+        return remaining <= chunkSize + block ? static_cast<std::size_t>(remaining) : chunkSize;
+    }
 
-void wipe(std::vector<std::uint8_t>& buffer)
-{
-    std::fill(buffer.begin(), buffer.end(), 0);
-}
+    void wipe(std::vector<std::uint8_t>& buffer)
+    {
+        std::fill(buffer.begin(), buffer.end(), 0);
+    }
 
-std::u16string withExtension(std::u16string_view plainPath)
-{
-    std::u16string name(plainPath);
-    name += encryptedExtension;
-    return name;
-}
+    std::u16string withExtension(std::u16string_view plainPath)
+    {
+        std::u16string name(plainPath);
+        name += encryptedExtension;
+        return name;
+    }
 
-bool fitsDevicePath(std::u16string_view plainPath)
-{
-    return plainPath.size() + encryptedExtension.size() + 1 <= kernel::maxPathUnits;
-}
+    bool fitsDevicePath(std::u16string_view plainPath)
+    {
+        return plainPath.size() + encryptedExtension.size() + 1 <= kernel::maxPathUnits;
+    }
 
-// The password test before any output exists: a wrong password must not create or replace
-// anything. Leaves the stream at its start.
-CipherResult testCheckBlock(kernel::Stream& in, const AesContext& context)
-{
-    const auto length = streamLength(in);
-    if (!length || *length < block)
-        return CipherResult::ReadError;
-    Block head {};
-    if (in.read(head.data(), head.size()) != head.size() || !in.seek(0, kernel::Stream::Origin::begin))
-        return CipherResult::ReadError;
-    Block decrypted {};
-    if (!context.decryptBlock(head.data(), decrypted.data()) || decrypted != checkValue())
-        return CipherResult::WrongPassword;
-    return CipherResult::Ok;
-}
+    // The password test before any output exists: a wrong password must not create or replace
+    // anything. Leaves the stream at its start.
+    CipherResult testCheckBlock(kernel::Stream& in, const AesContext& context)
+    {
+        const auto length = streamLength(in);
+        if (!length || *length < block)
+            return CipherResult::ReadError;
+        Block head {};
+        if (in.read(head.data(), head.size()) != head.size() || !in.seek(0, kernel::Stream::Origin::begin))
+            return CipherResult::ReadError;
+        Block decrypted {};
+        if (!context.decryptBlock(head.data(), decrypted.data()) || decrypted != checkValue())
+            return CipherResult::WrongPassword;
+        return CipherResult::Ok;
+    }
 
-class ScopedStreamSweep {
-public:
-    ScopedStreamSweep() = default;
-    // Every cipher operation ends by closing all streams the process holds, including the
-    // digest file hold, which its callers re-establish.
-    ~ScopedStreamSweep() { kernel::closeAllStreams(); }
-    ScopedStreamSweep(const ScopedStreamSweep&) = delete;
-    ScopedStreamSweep& operator=(const ScopedStreamSweep&) = delete;
-};
+    class ScopedStreamSweep {
+    public:
+        ScopedStreamSweep() = default;
+        // Every cipher operation ends by closing all streams the process holds, including the
+        // digest file hold, which its callers re-establish.
+        ~ScopedStreamSweep() { kernel::closeAllStreams(); }
+        ScopedStreamSweep(const ScopedStreamSweep&) = delete;
+        ScopedStreamSweep& operator=(const ScopedStreamSweep&) = delete;
+    };
 
 } // namespace
 
-CipherResult encryptStream(kernel::Stream& in, kernel::Stream& out, const AesContext& context, ProgressSink* sink)
+CipherResult encryptStream(
+    kernel::Stream& in, kernel::Stream& out, const AesContext& context, ProgressSink* sink)
 {
     if (context.mode() != (AesContext::blockSize | AesContext::encryptFlag))
         return CipherResult::WriteError;
@@ -159,7 +160,8 @@ CipherResult encryptStream(kernel::Stream& in, kernel::Stream& out, const AesCon
     return result;
 }
 
-CipherResult decryptStream(kernel::Stream& in, kernel::Stream& out, const AesContext& context, ProgressSink* sink)
+CipherResult decryptStream(
+    kernel::Stream& in, kernel::Stream& out, const AesContext& context, ProgressSink* sink)
 {
     if (context.mode() != (AesContext::blockSize | AesContext::decryptFlag))
         return CipherResult::ReadError;
@@ -284,7 +286,8 @@ CipherResult decryptFile(std::u16string_view plainPath, const Digest& digest, Pr
     if (const CipherResult checked = testCheckBlock(*in, context); checked != CipherResult::Ok)
         return checked;
     // The handheld cannot replace a read-only file; keep one that is in the way.
-    if (const auto existing = kernel::fileAttributes(plainPath); existing && (*existing & kernel::attributeReadOnly))
+    if (const auto existing = kernel::fileAttributes(plainPath);
+        existing && (*existing & kernel::attributeReadOnly))
         return CipherResult::WriteError;
     TemporaryOutput out(TemporaryOutput::temporaryNameFor(plainPath));
     if (!out.isOpen())
@@ -297,6 +300,21 @@ CipherResult decryptFile(std::u16string_view plainPath, const Digest& digest, Pr
         return CipherResult::WriteError;
     kernel::deleteFile(encryptedPath);
     return CipherResult::Ok;
+}
+
+CipherResult checkPassword(std::u16string_view plainPath, const Digest& digest)
+{
+    ScopedStreamSweep sweep;
+    if (!fitsDevicePath(plainPath))
+        return CipherResult::PathTooLong;
+    AesContext context;
+    FileKey key = deriveFileKey(digest);
+    context.setDecryptKey(key.data(), key.size());
+    key.fill(0);
+    auto in = kernel::Stream::open(withExtension(plainPath), "rb");
+    if (!in)
+        return CipherResult::ReadError;
+    return testCheckBlock(*in, context);
 }
 
 } // namespace kv

@@ -11,7 +11,7 @@
 namespace kv {
 
 namespace kernel {
-class Stream;
+    class Stream;
 }
 class AesContext;
 
@@ -35,8 +35,12 @@ inline constexpr std::u16string_view encryptedExtension = u".kvenc";
 CipherResult encryptFile(std::u16string_view plainPath, const Digest& digest, ProgressSink* sink);
 // `plainPath` is the name without ".kvenc"; the input read is plainPath + ".kvenc".
 CipherResult decryptFile(std::u16string_view plainPath, const Digest& digest, ProgressSink* sink);
+// Whether `digest` opens plainPath + ".kvenc" (Ok, WrongPassword, ReadError, PathTooLong); changes nothing.
+CipherResult checkPassword(std::u16string_view plainPath, const Digest& digest);
 
-CipherResult encryptStream(kernel::Stream& in, kernel::Stream& out, const AesContext& context, ProgressSink* sink);
-CipherResult decryptStream(kernel::Stream& in, kernel::Stream& out, const AesContext& context, ProgressSink* sink);
+CipherResult encryptStream(
+    kernel::Stream& in, kernel::Stream& out, const AesContext& context, ProgressSink* sink);
+CipherResult decryptStream(
+    kernel::Stream& in, kernel::Stream& out, const AesContext& context, ProgressSink* sink);
 
 } // namespace kv

@@ -7,7 +7,7 @@ namespace kv {
 
 namespace {
 
-thread_local const InitialValue* fixedValue = nullptr;
+    thread_local const InitialValue* fixedValue = nullptr;
 
 } // namespace
 

@@ -4,8 +4,8 @@ namespace kv {
 
 namespace {
 
-// Same length as ".kvenc", so a temporary name fits wherever the encrypted name fits.
-constexpr std::u16string_view temporarySuffix = u"~kvtmp";
+    // Same length as ".kvenc", so a temporary name fits wherever the encrypted name fits.
+    constexpr std::u16string_view temporarySuffix = u"~kvtmp";
 
 } // namespace
 
@@ -45,7 +45,8 @@ bool TemporaryOutput::commit(std::u16string_view finalPath)
     if (!stream_ || done_)
         return false;
     const bool complete = stream_->sync() && stream_->close();
-    if (!complete || !kernel::setFileAttributes(temporaryPath_, 0) || !kernel::moveFile(temporaryPath_, finalPath)) {
+    if (!complete || !kernel::setFileAttributes(temporaryPath_, 0)
+        || !kernel::moveFile(temporaryPath_, finalPath)) {
         discard();
         return false;
     }

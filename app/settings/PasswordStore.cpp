@@ -10,8 +10,8 @@ namespace kv::PasswordStore {
 
 namespace {
 
-// Written beside the digest file and renamed over it, so a crash never leaves a torn digest.
-constexpr std::u16string_view temporaryDigestPath = u"\\Windows\\Config.bin.new";
+    // Written beside the digest file and renamed over it, so a crash never leaves a torn digest.
+    constexpr std::u16string_view temporaryDigestPath = u"\\Windows\\Config.bin.new";
 
 } // namespace
 

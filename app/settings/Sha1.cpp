@@ -4,10 +4,10 @@ namespace kv {
 
 namespace {
 
-constexpr std::uint32_t rotateLeft(std::uint32_t value, int bits)
-{
-    return (value << bits) | (value >> (32 - bits));
-}
+    constexpr std::uint32_t rotateLeft(std::uint32_t value, int bits)
+    {
+        return (value << bits) | (value >> (32 - bits));
+    }
 
 } // namespace
 
