@@ -67,6 +67,8 @@ Bytes makeBmp(const Bitmap& image, const BmpOptions& options)
     std::vector<Pixel> palette;
     if (bpp <= 8)
         palette = paletteOf(image, std::size_t { 1 } << bpp);
+    if (options.coreHeader && bpp <= 8) // the old header has no colour count: the table is always full
+        palette.resize(std::size_t { 1 } << bpp, 0x010203);
     const std::uint32_t headerSize = options.coreHeader ? 12 : 40;
     const std::size_t entrySize = options.coreHeader ? 3 : 4;
     const std::size_t masksSize = options.bitFields ? 12 : 0;
@@ -102,9 +104,9 @@ Bytes makeBmp(const Bitmap& image, const BmpOptions& options)
             put32(out, 0x07E0);
             put32(out, 0x001F);
         } else {
-            put32(out, 0x0000FF00);
-            put32(out, 0x00FF0000);
             put32(out, 0xFF000000);
+            put32(out, 0x00FF0000);
+            put32(out, 0x0000FF00);
         }
     }
     for (Pixel p : palette) {
