@@ -33,18 +33,6 @@ namespace {
         return base;
     }
 
-    // UTF-16 length of well-formed UTF-8: one unit per sequence, two for four-byte sequences.
-    std::uint32_t utf16Length(std::string_view utf8)
-    {
-        std::uint32_t units = 0;
-        for (const char byte : utf8) {
-            const auto value = static_cast<unsigned char>(byte);
-            if ((value & 0xC0) != 0x80)
-                units += value >= 0xF0 ? 2 : 1;
-        }
-        return units;
-    }
-
     // The copy-out rule shared by value queries and enumeration.
     RegResult copyValueData(std::span<const std::uint8_t> stored, std::uint8_t* data, std::uint32_t* size)
     {
@@ -282,12 +270,16 @@ private:
                 return regIoFailed;
             }
         }
-        auto insert = connection.statement("INSERT INTO registry_keys (root, parent, name, folded_name, "
-                                           "folded_path) VALUES (?1, ?2, ?3, ?4, ?5)");
+        auto insert
+            = connection.statement("INSERT INTO registry_keys (root, parent, name, name_units, folded_name, "
+                                   "folded_path) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
         if (!insert)
             return regIoFailed;
-        insert->bind(1, root).bind(2, parent).bind(3, toUtf8(name)).bind(4, toUtf8(foldRegistryName(name)));
-        insert->bind(5, foldedPath);
+        insert->bind(1, root)
+            .bind(2, parent)
+            .bind(3, toUtf8(name))
+            .bind(4, static_cast<std::int64_t>(name.size()));
+        insert->bind(5, toUtf8(foldRegistryName(name))).bind(6, foldedPath);
         if (insert->step() != SQLITE_DONE) {
             connection.logFailure("creating a key");
             return regIoFailed;
@@ -337,33 +329,27 @@ RegResult regQueryInfoKey(const RegistryHandle& key, RegistryKeyInfo& info)
     RegistryConnection* connection = RegistryAccess::connect(result);
     if (!connection)
         return result;
-    KeyLocation location;
-    if ((result = RegistryAccess::locate(*connection, { {}, &key }, location)) != regSuccess)
-        return result;
-    auto subKeys = connection->statement("SELECT name FROM registry_keys WHERE parent = ?1");
-    if (!subKeys)
+    if (!RegistryAccess::handleUsable(*connection, key))
+        return regInvalidHandle;
+    // One statement, so one read transaction: every access of a settings getter starts here.
+    auto query = connection->statement(
+        "SELECT EXISTS (SELECT 1 FROM registry_keys WHERE id = ?1), "
+        "(SELECT count(*) FROM registry_keys WHERE parent = ?1), "
+        "(SELECT coalesce(max(name_units), 0) FROM registry_keys WHERE parent = ?1), "
+        "(SELECT count(*) FROM registry_values WHERE key_id = ?1), "
+        "(SELECT coalesce(max(name_units), 0) FROM registry_values WHERE key_id = ?1), "
+        "(SELECT coalesce(max(length(data)), 0) FROM registry_values WHERE key_id = ?1)");
+    if (!query)
         return regIoFailed;
-    subKeys->bind(1, location.id);
-    int step;
-    while ((step = subKeys->step()) == SQLITE_ROW) {
-        ++info.subKeyCount;
-        info.maxSubKeyNameLength = std::max(info.maxSubKeyNameLength, utf16Length(subKeys->columnText(0)));
-    }
-    auto values = connection->statement("SELECT name, length(data) FROM registry_values WHERE key_id = ?1");
-    if (step != SQLITE_DONE || !values)
-        return regIoFailed;
-    values->bind(1, location.id);
-    while ((step = values->step()) == SQLITE_ROW) {
-        ++info.valueCount;
-        info.maxValueNameLength = std::max(info.maxValueNameLength, utf16Length(values->columnText(0)));
-        info.maxValueDataBytes
-            = std::max(info.maxValueDataBytes, static_cast<std::uint32_t>(values->columnInt(1)));
-    }
-    if (step != SQLITE_DONE) {
+    query->bind(1, RegistryAccess::keyIdOf(key));
+    if (query->step() != SQLITE_ROW) {
         connection->logFailure("querying key information");
-        info = {};
         return regIoFailed;
     }
+    if (query->columnInt(0) == 0)
+        return regKeyDeleted;
+    const auto count = [&query](int column) { return static_cast<std::uint32_t>(query->columnInt(column)); };
+    info = { count(1), count(2), count(3), count(4), count(5) };
     return regSuccess;
 }
 
@@ -409,15 +395,16 @@ RegResult regSetValue(const RegistryHandle& key, std::u16string_view valueName, 
     // One statement, so it is atomic without a transaction; it writes nothing when the key has
     // been deleted, and an existing value keeps its first spelling and its place in enumeration.
     auto upsert = connection->statement(
-        "INSERT INTO registry_values (key_id, name, folded_name, type, data) "
-        "SELECT ?1, ?2, ?3, ?4, ?5 WHERE EXISTS (SELECT 1 FROM registry_keys WHERE id = ?1) "
+        "INSERT INTO registry_values (key_id, name, name_units, folded_name, type, data) "
+        "SELECT ?1, ?2, ?6, ?3, ?4, ?5 WHERE EXISTS (SELECT 1 FROM registry_keys WHERE id = ?1) "
         "ON CONFLICT (key_id, folded_name) DO UPDATE SET type = excluded.type, data = excluded.data");
     if (!upsert)
         return regIoFailed;
     upsert->bind(1, RegistryAccess::keyIdOf(key)).bind(2, toUtf8(valueName));
     upsert->bind(3, toUtf8(foldRegistryName(valueName)))
         .bind(4, static_cast<std::int64_t>(type))
-        .bindBlob(5, data);
+        .bindBlob(5, data)
+        .bind(6, static_cast<std::int64_t>(valueName.size()));
     if (upsert->step() != SQLITE_DONE) {
         connection->logFailure("writing a value");
         return regIoFailed;

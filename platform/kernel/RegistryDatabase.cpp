@@ -28,6 +28,7 @@ CREATE TABLE IF NOT EXISTS registry_keys (
     root INTEGER NOT NULL,
     parent INTEGER,
     name TEXT NOT NULL,
+    name_units INTEGER NOT NULL,
     folded_name TEXT NOT NULL,
     folded_path TEXT NOT NULL,
     UNIQUE (root, folded_path)
@@ -37,13 +38,14 @@ CREATE TABLE IF NOT EXISTS registry_values (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     key_id INTEGER NOT NULL,
     name TEXT NOT NULL,
+    name_units INTEGER NOT NULL,
     folded_name TEXT NOT NULL,
     type INTEGER NOT NULL,
     data BLOB NOT NULL,
     UNIQUE (key_id, folded_name)
 );
-INSERT OR IGNORE INTO registry_keys (root, parent, name, folded_name, folded_path) VALUES
-    (2147483648, NULL, '', '', ''), (2147483649, NULL, '', '', ''), (2147483650, NULL, '', '', '');
+INSERT OR IGNORE INTO registry_keys (root, parent, name, name_units, folded_name, folded_path) VALUES
+    (2147483648, NULL, '', 0, '', ''), (2147483649, NULL, '', 0, '', ''), (2147483650, NULL, '', 0, '', '');
 )sql";
 
     constexpr RegistryRoot allRoots[]
