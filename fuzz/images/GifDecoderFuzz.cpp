@@ -1,0 +1,13 @@
+// Feeds arbitrary bytes to the Gif decoder: it must give an image or none, never crash or leak.
+#include "platform/gfx/ImageDecoder.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const kv::gfx::Bitmap image = kv::gfx::decodeGif(std::span<const std::uint8_t>(data, size));
+    if (image && (image.width() <= 0 || image.height() <= 0))
+        __builtin_trap();
+    return 0;
+}
