@@ -51,7 +51,9 @@ inline constexpr std::size_t maxValueDataBytes = 1024 * 1024;
 inline constexpr const char* registryPathVariable = "KV_REGISTRY";
 
 // Sets the database path for this process (tests and host tools); an empty path returns to
-// the environment variable. Handles opened before the change become invalid.
+// the environment variable. Handles opened before the change become invalid, and every thread
+// reopens the database at its next call: calling it again with the same path is how a holder
+// of connections follows a database file that was replaced (a hard reset).
 void setRegistryPath(std::string hostPath);
 // The path set by call, else from the environment; empty when neither names one.
 std::string registryPath();

@@ -136,8 +136,10 @@ std::span<const std::uint8_t> RegistryStatement::columnBlob(int column)
 }
 
 // The per-thread connection. A child made by fork() inherits the parent's connection object but
-// must not use or close it (SQLite's locks belong to the parent): it is set aside, still
-// reachable, and the child opens its own.
+// must not use or close it (its locks and WAL belong to the parent): it is set aside, never
+// closed, and the child opens its own. Device programs are started by fork and exec; a child
+// that uses the registry without exec still inherits SQLite's per-process lock bookkeeping,
+// so it should exec first.
 struct ThreadConnectionSlot {
     std::unique_ptr<RegistryConnection> connection;
 
