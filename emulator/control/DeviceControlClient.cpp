@@ -11,11 +11,13 @@ ControlResult<std::unique_ptr<DeviceControl>> DeviceControl::connect(const std::
     return DeviceControlClient::connect(deviceDir);
 }
 
-ControlResult<std::unique_ptr<DeviceControl>> DeviceControlClient::connect(const std::filesystem::path& deviceDir)
+ControlResult<std::unique_ptr<DeviceControl>> DeviceControlClient::connect(
+    const std::filesystem::path& deviceDir)
 {
     auto channel = RequestChannel::connect(devicePaths::controlSocket(deviceDir));
     if (!channel)
-        return ControlResult<std::unique_ptr<DeviceControl>>::failure("device not running: " + deviceDir.string());
+        return ControlResult<std::unique_ptr<DeviceControl>>::failure(
+            "device not running: " + deviceDir.string());
     std::unique_ptr<DeviceControlClient> client(new DeviceControlClient(std::move(*channel)));
     if (auto hello = client->call(ControlHello {}); !hello)
         return ControlResult<std::unique_ptr<DeviceControl>>::failure(hello.error());
@@ -56,8 +58,8 @@ ControlStatus DeviceControlClient::shutdown()
     return Done {};
 }
 
-ControlResult<std::uint32_t> DeviceControlClient::run(const std::u16string& devicePath,
-                                                      const std::u16string& commandLine)
+ControlResult<std::uint32_t> DeviceControlClient::run(
+    const std::u16string& devicePath, const std::u16string& commandLine)
 {
     auto reply = call(RunProgram { devicePath, commandLine });
     if (!reply)
@@ -72,7 +74,8 @@ ControlResult<std::vector<ProcessInfo>> DeviceControlClient::processes()
         return ControlResult<std::vector<ProcessInfo>>::failure(reply.error());
     std::vector<ProcessInfo> list;
     for (auto& entry : reply.value().processes)
-        list.push_back({ entry.processId, std::move(entry.modulePath), std::move(entry.commandLine), entry.threadCount });
+        list.push_back({ entry.processId, std::move(entry.modulePath), std::move(entry.commandLine),
+            entry.threadCount });
     return list;
 }
 

@@ -13,7 +13,8 @@ public:
 
     ControlResult<DeviceStatus> status() override;
     ControlStatus shutdown() override;
-    ControlResult<std::uint32_t> run(const std::u16string& devicePath, const std::u16string& commandLine) override;
+    ControlResult<std::uint32_t> run(
+        const std::u16string& devicePath, const std::u16string& commandLine) override;
     ControlResult<std::vector<ProcessInfo>> processes() override;
     ControlStatus kill(std::uint32_t pid) override;
     ControlResult<std::int32_t> wait(std::uint32_t pid) override;
@@ -27,8 +28,7 @@ private:
     {
     }
     // Sends a request whose reply leads with `failure`; a broken connection is a failure too.
-    template<typename Request>
-    ControlResult<typename Request::Reply> call(const Request& request);
+    template<typename Request> ControlResult<typename Request::Reply> call(const Request& request);
 
     kv::ipc::RequestChannel channel_;
 };

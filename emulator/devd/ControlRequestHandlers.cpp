@@ -1,11 +1,10 @@
 // The handlers for privileged control requests (devctl, the test harness).
 
 #include "emulator/control/DeviceControl.h"
-#include "emulator/device/DeviceProfile.h"
 #include "emulator/devd/DeviceDaemon.h"
 #include "emulator/devd/DeviceDaemonReplies.h"
+#include "emulator/device/DeviceProfile.h"
 #include "platform/kernel/TextConversion.h"
-
 
 namespace kv::devd {
 
@@ -13,17 +12,17 @@ using namespace kv::ipc;
 
 namespace {
 
-const char* errorText(std::uint32_t error)
-{
-    switch (error) {
-    case errorFileNotFound:
-        return "no such program";
-    case errorAccessDenied:
-        return "not executable";
-    default:
-        return "cannot start";
+    const char* errorText(std::uint32_t error)
+    {
+        switch (error) {
+        case errorFileNotFound:
+            return "no such program";
+        case errorAccessDenied:
+            return "not executable";
+        default:
+            return "cannot start";
+        }
     }
-}
 
 } // namespace
 
@@ -31,8 +30,8 @@ void DeviceDaemon::handle(Connection& c, const ControlHello& request, const Pack
 {
     if (request.version != protocolVersion) {
         send(c, header.messageId, header.sequence,
-             ControlDone { "protocol version " + std::to_string(request.version) + " refused, devd speaks "
-                           + std::to_string(protocolVersion) });
+            ControlDone { "protocol version " + std::to_string(request.version) + " refused, devd speaks "
+                + std::to_string(protocolVersion) });
         misbehaved(c, "control_hello: protocol version " + std::to_string(request.version));
         return;
     }
@@ -64,7 +63,7 @@ void DeviceDaemon::handle(Connection& c, const RunProgram& request, const Packet
     DeviceProcess* process = startProcess(request.modulePath, request.commandLine, error);
     if (!process)
         send(c, header.messageId, header.sequence,
-             RunReply { std::string(errorText(error)) + ": " + kv::kernel::toUtf8(request.modulePath), 0 });
+            RunReply { std::string(errorText(error)) + ": " + kv::kernel::toUtf8(request.modulePath), 0 });
     else
         send(c, header.messageId, header.sequence, RunReply { {}, process->id });
 }
@@ -88,7 +87,7 @@ void DeviceDaemon::handle(Connection& c, const KillProcess& request, const Packe
     DeviceProcess* process = processes_->process(request.processId);
     if (!process || !process->running) {
         send(c, header.messageId, header.sequence,
-             ControlDone { "no running process " + std::to_string(request.processId) });
+            ControlDone { "no running process " + std::to_string(request.processId) });
         return;
     }
     // As the handheld's task manager ends a program: exit code 0. The reply waits for the exit.
@@ -101,11 +100,13 @@ void DeviceDaemon::handle(Connection& c, const WaitProcess& request, const Packe
 {
     const DeviceProcess* process = processes_->process(request.processId);
     if (!process) {
-        send(c, header.messageId, header.sequence, ExitReply { "no process " + std::to_string(request.processId), 0 });
+        send(c, header.messageId, header.sequence,
+            ExitReply { "no process " + std::to_string(request.processId), 0 });
         return;
     }
     if (!process->running) {
-        send(c, header.messageId, header.sequence, ExitReply { {}, static_cast<std::int32_t>(process->exitCode) });
+        send(c, header.messageId, header.sequence,
+            ExitReply { {}, static_cast<std::int32_t>(process->exitCode) });
         return;
     }
     processWaits_.push_back({ c.id, header.messageId, header.sequence, process->id, 0, std::nullopt, {} });
@@ -117,13 +118,14 @@ void DeviceDaemon::handle(Connection& c, const AdvanceClock& request, const Pack
         send(c, header.messageId, header.sequence, ControlDone { "advance needs the manual clock" });
         return;
     }
-    timeRequests_.push_back(
-        { c.id, header.messageId, header.sequence, 0, request.milliseconds, std::nullopt, std::chrono::steady_clock::now() });
+    timeRequests_.push_back({ c.id, header.messageId, header.sequence, 0, request.milliseconds, std::nullopt,
+        std::chrono::steady_clock::now() });
 }
 
 void DeviceDaemon::handle(Connection& c, const SyncDevice&, const PacketHeader& header)
 {
-    timeRequests_.push_back({ c.id, header.messageId, header.sequence, 0, 0, std::nullopt, std::chrono::steady_clock::now() });
+    timeRequests_.push_back(
+        { c.id, header.messageId, header.sequence, 0, 0, std::nullopt, std::chrono::steady_clock::now() });
 }
 
 void DeviceDaemon::handle(Connection& c, const SetLocalTime& request, const PacketHeader& header)

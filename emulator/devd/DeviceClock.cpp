@@ -34,7 +34,10 @@ std::int64_t DeviceClock::localTimeMs() const
     return localAtBootMs_ + static_cast<std::int64_t>(now()) + localAdjustMs_;
 }
 
-std::int64_t DeviceClock::systemTimeMs() const { return localTimeMs() - utcOffsetMs_; }
+std::int64_t DeviceClock::systemTimeMs() const
+{
+    return localTimeMs() - utcOffsetMs_;
+}
 
 void DeviceClock::setLocalTime(std::int64_t localTimeMs)
 {

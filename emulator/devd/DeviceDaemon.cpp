@@ -21,18 +21,18 @@ namespace paths = kv::emu::devicePaths;
 
 namespace {
 
-// epoll keys: the top byte says what kind of descriptor woke us.
-constexpr std::uint64_t keyDeviceListener = 1ull << 56;
-constexpr std::uint64_t keyControlListener = 2ull << 56;
-constexpr std::uint64_t keySignals = 3ull << 56;
-constexpr std::uint64_t keyPidfd = 4ull << 56;
-constexpr std::uint64_t keyConnection = 5ull << 56;
-constexpr std::uint64_t keyMask = 0xffull << 56;
+    // epoll keys: the top byte says what kind of descriptor woke us.
+    constexpr std::uint64_t keyDeviceListener = 1ull << 56;
+    constexpr std::uint64_t keyControlListener = 2ull << 56;
+    constexpr std::uint64_t keySignals = 3ull << 56;
+    constexpr std::uint64_t keyPidfd = 4ull << 56;
+    constexpr std::uint64_t keyConnection = 5ull << 56;
+    constexpr std::uint64_t keyMask = 0xffull << 56;
 
-std::string describe(const DeviceProcess& process)
-{
-    return "process " + std::to_string(process.id) + " (" + kv::kernel::toUtf8(process.modulePath) + ")";
-}
+    std::string describe(const DeviceProcess& process)
+    {
+        return "process " + std::to_string(process.id) + " (" + kv::kernel::toUtf8(process.modulePath) + ")";
+    }
 
 } // namespace
 
@@ -89,10 +89,10 @@ bool DeviceDaemon::setUp(std::string& failure)
 
     kv::kernel::setDeviceRoots({ paths::root(dir), paths::storageCard(dir) });
     log_ = std::make_unique<EventLog>(paths::logFolder(dir) / "events.log");
-    processes_ = std::make_unique<ProcessTable>(LaunchSettings { std::filesystem::absolute(paths::deviceSocket(dir)),
-                                                                 std::filesystem::absolute(paths::root(dir)),
-                                                                 std::filesystem::absolute(paths::storageCard(dir)),
-                                                                 std::filesystem::absolute(paths::registry(dir)) });
+    processes_
+        = std::make_unique<ProcessTable>(LaunchSettings { std::filesystem::absolute(paths::deviceSocket(dir)),
+            std::filesystem::absolute(paths::root(dir)), std::filesystem::absolute(paths::storageCard(dir)),
+            std::filesystem::absolute(paths::registry(dir)) });
 
     sigset_t mask;
     ::sigemptyset(&mask);
@@ -109,8 +109,8 @@ bool DeviceDaemon::setUp(std::string& failure)
     watch(deviceListener_.fd(), keyDeviceListener);
     watch(controlListener_.fd(), keyControlListener);
     watch(signals_.get(), keySignals);
-    log_->write(clock_.now(), std::string("device started, clock ")
-                                  + (clock_.mode() == ClockMode::manual ? "manual" : "real"));
+    log_->write(clock_.now(),
+        std::string("device started, clock ") + (clock_.mode() == ClockMode::manual ? "manual" : "real"));
     return true;
 }
 
@@ -173,7 +173,8 @@ int DeviceDaemon::loopTimeoutMs() const
         timeout = 50; // the settle watchdog needs to look now and then
     if (const auto deadline = clock_.nextDeadline(); deadline && clock_.mode() == ClockMode::real) {
         const std::uint64_t now = clock_.now();
-        const int untilDeadline = *deadline <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(*deadline - now, 60000));
+        const int untilDeadline
+            = *deadline <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(*deadline - now, 60000));
         timeout = timeout < 0 ? untilDeadline : std::min(timeout, untilDeadline);
     }
     return timeout;
@@ -245,7 +246,8 @@ void DeviceDaemon::misbehaved(Connection& connection, const std::string& reason)
         return;
     std::string who = connection.control ? "control client" : "client";
     if (connection.threadId)
-        who += " thread " + std::to_string(connection.threadId) + " of process " + std::to_string(connection.processId);
+        who += " thread " + std::to_string(connection.threadId) + " of process "
+            + std::to_string(connection.processId);
     else
         who += " pid " + std::to_string(connection.peerPid);
     log_->write(clock_.now(), who + " misbehaved: " + reason);
@@ -269,8 +271,10 @@ void DeviceDaemon::closeMarked()
 void DeviceDaemon::connectionClosed(Connection& connection)
 {
     if (connection.control) {
-        std::erase_if(processWaits_, [&](const HeldControl& held) { return held.connection == connection.id; });
-        std::erase_if(timeRequests_, [&](const HeldControl& held) { return held.connection == connection.id; });
+        std::erase_if(
+            processWaits_, [&](const HeldControl& held) { return held.connection == connection.id; });
+        std::erase_if(
+            timeRequests_, [&](const HeldControl& held) { return held.connection == connection.id; });
         return;
     }
     if (DeviceThread* thread = processes_->thread(connection.threadId);
@@ -279,7 +283,7 @@ void DeviceDaemon::connectionClosed(Connection& connection)
 }
 
 void DeviceDaemon::hold(Connection& c, const PacketHeader& header, std::optional<std::uint32_t> timeoutMs,
-                        WaitObjectKind kind, std::uint32_t objectId)
+    WaitObjectKind kind, std::uint32_t objectId)
 {
     HeldRequest held;
     held.requestId = header.messageId;
@@ -365,18 +369,19 @@ void DeviceDaemon::processEnded(DeviceProcess& process)
     }
 }
 
-DeviceProcess* DeviceDaemon::startProcess(const std::u16string& modulePath, const std::u16string& commandLine,
-                                          std::uint32_t& error)
+DeviceProcess* DeviceDaemon::startProcess(
+    const std::u16string& modulePath, const std::u16string& commandLine, std::uint32_t& error)
 {
     const auto started = processes_->start(modulePath, commandLine);
     error = started.error;
     if (!started.process) {
-        log_->write(clock_.now(), "cannot start " + kv::kernel::toUtf8(modulePath) + ": error " + std::to_string(error));
+        log_->write(clock_.now(),
+            "cannot start " + kv::kernel::toUtf8(modulePath) + ": error " + std::to_string(error));
         return nullptr;
     }
     watch(started.process->pidfd.get(), keyPidfd | static_cast<std::uint32_t>(started.process->pidfd.get()));
-    log_->write(clock_.now(), describe(*started.process) + " started, command line \""
-                                  + kv::kernel::toUtf8(commandLine) + "\"");
+    log_->write(clock_.now(),
+        describe(*started.process) + " started, command line \"" + kv::kernel::toUtf8(commandLine) + "\"");
     return started.process;
 }
 
@@ -417,8 +422,8 @@ void DeviceDaemon::driveTime()
         if (!settled(busy)) {
             if (std::chrono::steady_clock::now() - front.progress < options_.settleTimeout)
                 return;
-            const std::string reason = "device did not settle within " + std::to_string(options_.settleTimeout.count())
-                + " ms: " + busy;
+            const std::string reason = "device did not settle within "
+                + std::to_string(options_.settleTimeout.count()) + " ms: " + busy;
             log_->write(clock_.now(), reason);
             const HeldControl failed = front;
             timeRequests_.pop_front();

@@ -64,8 +64,8 @@ private:
         std::uint16_t requestId = 0;
         std::uint32_t sequence = 0;
         std::uint32_t processId = 0;
-        std::uint64_t advanceBy = 0;           // sync: 0
-        std::optional<std::uint64_t> target;   // fixed when the request reaches the front
+        std::uint64_t advanceBy = 0; // sync: 0
+        std::optional<std::uint64_t> target; // fixed when the request reaches the front
         std::chrono::steady_clock::time_point progress;
     };
 
@@ -81,10 +81,8 @@ private:
 
     template<typename Reply>
     void send(Connection& connection, std::uint16_t requestId, std::uint32_t sequence, const Reply& reply);
-    template<typename Reply>
-    void replyToThread(std::uint32_t threadId, const Reply& reply);
-    template<typename Reply>
-    void replyToControl(const HeldControl& held, const Reply& reply);
+    template<typename Reply> void replyToThread(std::uint32_t threadId, const Reply& reply);
+    template<typename Reply> void replyToControl(const HeldControl& held, const Reply& reply);
     Connection* connection(std::uint64_t id);
 
     // Device requests: decode is done; these validate, act and reply (or hold).
@@ -114,10 +112,10 @@ private:
     void handle(Connection& c, const kv::ipc::SyncDevice& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::SetLocalTime& request, const kv::ipc::PacketHeader& header);
 
-    DeviceProcess* startProcess(const std::u16string& modulePath, const std::u16string& commandLine,
-                                std::uint32_t& error);
+    DeviceProcess* startProcess(
+        const std::u16string& modulePath, const std::u16string& commandLine, std::uint32_t& error);
     void hold(Connection& c, const kv::ipc::PacketHeader& header, std::optional<std::uint32_t> timeoutMs,
-              kv::ipc::WaitObjectKind kind = {}, std::uint32_t objectId = 0);
+        kv::ipc::WaitObjectKind kind = {}, std::uint32_t objectId = 0);
     void processEnded(DeviceProcess& process);
     void threadEnded(DeviceThread& thread);
     void wakeWaitersOn(kv::ipc::WaitObjectKind kind, std::uint32_t objectId);
@@ -141,8 +139,8 @@ private:
     std::map<std::uint64_t, Connection> connections_;
     std::uint64_t nextConnection_ = 1;
     std::map<std::uint32_t, HeldRequest> heldRequests_; // by thread id
-    std::deque<HeldControl> timeRequests_;                // advance and sync, one at a time
-    std::vector<HeldControl> processWaits_;               // wait and kill, until the process ends
+    std::deque<HeldControl> timeRequests_; // advance and sync, one at a time
+    std::vector<HeldControl> processWaits_; // wait and kill, until the process ends
     bool stopping_ = false;
 };
 

@@ -8,7 +8,8 @@
 namespace kv::devd {
 
 template<typename Reply>
-void DeviceDaemon::send(Connection& connection, std::uint16_t requestId, std::uint32_t sequence, const Reply& reply)
+void DeviceDaemon::send(
+    Connection& connection, std::uint16_t requestId, std::uint32_t sequence, const Reply& reply)
 {
     if (connection.closing)
         return;
@@ -22,8 +23,7 @@ void DeviceDaemon::send(Connection& connection, std::uint16_t requestId, std::ui
         misbehaved(connection, "does not take its replies");
 }
 
-template<typename Reply>
-void DeviceDaemon::replyToThread(std::uint32_t threadId, const Reply& reply)
+template<typename Reply> void DeviceDaemon::replyToThread(std::uint32_t threadId, const Reply& reply)
 {
     auto held = heldRequests_.find(threadId);
     if (held == heldRequests_.end())
@@ -39,8 +39,7 @@ void DeviceDaemon::replyToThread(std::uint32_t threadId, const Reply& reply)
         send(*target, request.requestId, request.sequence, reply);
 }
 
-template<typename Reply>
-void DeviceDaemon::replyToControl(const HeldControl& held, const Reply& reply)
+template<typename Reply> void DeviceDaemon::replyToControl(const HeldControl& held, const Reply& reply)
 {
     if (Connection* target = connection(held.connection))
         send(*target, held.requestId, held.sequence, reply);

@@ -10,8 +10,9 @@ using namespace kv::ipc;
 void DeviceDaemon::handle(Connection& c, const Hello& request, const PacketHeader& header)
 {
     if (request.version != protocolVersion) {
-        misbehaved(c, "hello: protocol version " + std::to_string(request.version) + ", this device speaks "
-                       + std::to_string(protocolVersion));
+        misbehaved(c,
+            "hello: protocol version " + std::to_string(request.version) + ", this device speaks "
+                + std::to_string(protocolVersion));
         return;
     }
     // Who a client is comes from the kernel, not from what it claims.
@@ -21,8 +22,9 @@ void DeviceDaemon::handle(Connection& c, const Hello& request, const PacketHeade
         return;
     }
     if (request.processId != process->id) {
-        misbehaved(c, "hello: claims process " + std::to_string(request.processId) + " but is process "
-                       + std::to_string(process->id));
+        misbehaved(c,
+            "hello: claims process " + std::to_string(request.processId) + " but is process "
+                + std::to_string(process->id));
         return;
     }
     DeviceThread* thread = nullptr;
@@ -32,7 +34,8 @@ void DeviceDaemon::handle(Connection& c, const Hello& request, const PacketHeade
     } else {
         thread = processes_->thread(request.threadId);
         if (!thread || thread->processId != process->id || thread->state != DeviceThread::State::starting) {
-            misbehaved(c, "hello: thread " + std::to_string(request.threadId) + " was not registered by this process");
+            misbehaved(c,
+                "hello: thread " + std::to_string(request.threadId) + " was not registered by this process");
             return;
         }
     }
@@ -47,7 +50,7 @@ void DeviceDaemon::handle(Connection& c, const Hello& request, const PacketHeade
 void DeviceDaemon::handle(Connection& c, const GetTime&, const PacketHeader& header)
 {
     send(c, header.messageId, header.sequence,
-         TimeReply { clock_.tickCount(), clock_.localTimeMs(), clock_.systemTimeMs() });
+        TimeReply { clock_.tickCount(), clock_.localTimeMs(), clock_.systemTimeMs() });
 }
 
 void DeviceDaemon::handle(Connection& c, const Sleep& request, const PacketHeader& header)
@@ -56,7 +59,8 @@ void DeviceDaemon::handle(Connection& c, const Sleep& request, const PacketHeade
         send(c, header.messageId, header.sequence, EmptyReply {});
         return;
     }
-    hold(c, header, request.milliseconds == infiniteTimeout ? std::nullopt : std::optional(request.milliseconds));
+    hold(c, header,
+        request.milliseconds == infiniteTimeout ? std::nullopt : std::optional(request.milliseconds));
 }
 
 void DeviceDaemon::handle(Connection& c, const RegisterThread&, const PacketHeader& header)
@@ -95,8 +99,8 @@ void DeviceDaemon::handle(Connection& c, const TerminateProcess& request, const 
         send(c, header.messageId, header.sequence, ErrorReply { errorInvalidHandle });
         return;
     }
-    log_->write(clock_.now(), "process " + std::to_string(process->id) + " terminated by process "
-                                  + std::to_string(c.processId));
+    log_->write(clock_.now(),
+        "process " + std::to_string(process->id) + " terminated by process " + std::to_string(c.processId));
     processes_->kill(*process, request.exitCode);
     send(c, header.messageId, header.sequence, ErrorReply {});
 }
@@ -108,7 +112,7 @@ void DeviceDaemon::handle(Connection& c, const GetExitCode& request, const Packe
         send(c, header.messageId, header.sequence, ExitCodeReply { errorInvalidHandle, 0 });
     else
         send(c, header.messageId, header.sequence,
-             ExitCodeReply { errorSuccess, process->running ? stillActive : process->exitCode });
+            ExitCodeReply { errorSuccess, process->running ? stillActive : process->exitCode });
 }
 
 void DeviceDaemon::handle(Connection& c, const ReportExitCode& request, const PacketHeader& header)

@@ -8,8 +8,8 @@ namespace kv::devd {
 
 using namespace kv::ipc;
 
-MutexTable::Created MutexTable::create(std::uint32_t processId, std::uint32_t threadId, const std::u16string& name,
-                                       bool initialOwner)
+MutexTable::Created MutexTable::create(
+    std::uint32_t processId, std::uint32_t threadId, const std::u16string& name, bool initialOwner)
 {
     Created created;
     std::uint32_t mutexId = 0;
@@ -55,8 +55,8 @@ void MutexTable::handOn(Mutex& mutex, std::vector<Grant>& grants)
     mutex.abandoned = false;
 }
 
-std::uint32_t MutexTable::release(std::uint32_t processId, std::uint32_t threadId, std::uint32_t handle,
-                                  std::vector<Grant>& grants)
+std::uint32_t MutexTable::release(
+    std::uint32_t processId, std::uint32_t threadId, std::uint32_t handle, std::vector<Grant>& grants)
 {
     Mutex* mutex = mutexOf(processId, handle);
     if (!mutex)
@@ -119,7 +119,7 @@ void MutexTable::cancelWait(std::uint32_t threadId, std::uint32_t handle)
     if (found == handles_.end())
         return;
     std::erase_if(mutexes_.at(found->second.mutexId).waiters,
-                  [&](const Waiter& waiter) { return waiter.threadId == threadId; });
+        [&](const Waiter& waiter) { return waiter.threadId == threadId; });
 }
 
 void MutexTable::threadEnded(std::uint32_t threadId, std::vector<Grant>& grants)

@@ -31,9 +31,10 @@ public:
         std::optional<std::uint32_t> result;
     };
 
-    Created create(std::uint32_t processId, std::uint32_t threadId, const std::u16string& name, bool initialOwner);
-    std::uint32_t release(std::uint32_t processId, std::uint32_t threadId, std::uint32_t handle,
-                          std::vector<Grant>& grants);
+    Created create(
+        std::uint32_t processId, std::uint32_t threadId, const std::u16string& name, bool initialOwner);
+    std::uint32_t release(
+        std::uint32_t processId, std::uint32_t threadId, std::uint32_t handle, std::vector<Grant>& grants);
     std::uint32_t close(std::uint32_t processId, std::uint32_t handle, std::vector<Grant>& grants);
     WaitStart wait(std::uint32_t processId, std::uint32_t threadId, std::uint32_t handle);
     void cancelWait(std::uint32_t threadId, std::uint32_t handle);

@@ -19,24 +19,28 @@ namespace kv::devd {
 
 namespace {
 
-int openPidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+    int openPidfd(pid_t pid)
+    {
+        return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    }
 
-// The host environment minus anything device-specific, plus this program's device settings.
-std::vector<std::string> childEnvironment(const LaunchSettings& settings, const DeviceProcess& process)
-{
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry; ++entry)
-        if (std::strncmp(*entry, "KV_", 3) != 0)
-            variables.emplace_back(*entry);
-    variables.push_back("KV_DEVICE_SOCKET=" + settings.deviceSocket.string());
-    variables.push_back(std::string(kv::kernel::deviceRootVariable) + "=" + settings.deviceRoot.string());
-    variables.push_back(std::string(kv::kernel::storageCardVariable) + "=" + settings.storageCard.string());
-    variables.push_back("KV_REGISTRY=" + settings.registry.string());
-    variables.push_back("KV_MODULE_PATH=" + kv::kernel::toUtf8(process.modulePath));
-    variables.push_back("KV_COMMAND_LINE=" + kv::kernel::toUtf8(process.commandLine));
-    variables.push_back("KV_PROCESS_ID=" + std::to_string(process.id));
-    return variables;
-}
+    // The host environment minus anything device-specific, plus this program's device settings.
+    std::vector<std::string> childEnvironment(const LaunchSettings& settings, const DeviceProcess& process)
+    {
+        std::vector<std::string> variables;
+        for (char** entry = environ; *entry; ++entry)
+            if (std::strncmp(*entry, "KV_", 3) != 0)
+                variables.emplace_back(*entry);
+        variables.push_back("KV_DEVICE_SOCKET=" + settings.deviceSocket.string());
+        variables.push_back(std::string(kv::kernel::deviceRootVariable) + "=" + settings.deviceRoot.string());
+        variables.push_back(
+            std::string(kv::kernel::storageCardVariable) + "=" + settings.storageCard.string());
+        variables.push_back("KV_REGISTRY=" + settings.registry.string());
+        variables.push_back("KV_MODULE_PATH=" + kv::kernel::toUtf8(process.modulePath));
+        variables.push_back("KV_COMMAND_LINE=" + kv::kernel::toUtf8(process.commandLine));
+        variables.push_back("KV_PROCESS_ID=" + std::to_string(process.id));
+        return variables;
+    }
 
 } // namespace
 
@@ -45,7 +49,10 @@ ProcessTable::ProcessTable(LaunchSettings settings)
 {
 }
 
-ProcessTable::~ProcessTable() { killAll(); }
+ProcessTable::~ProcessTable()
+{
+    killAll();
+}
 
 ProcessTable::Started ProcessTable::start(const std::u16string& modulePath, const std::u16string& commandLine)
 {

@@ -32,9 +32,9 @@ struct DeviceProcess {
     std::uint32_t mainThread = 0;
     std::vector<std::uint32_t> threads;
     bool running = true;
-    std::optional<std::uint32_t> reportedExitCode;   // from the program itself
-    std::optional<std::uint32_t> terminationCode;    // set by whoever terminated it
-    std::uint32_t exitCode = 0;                       // once ended
+    std::optional<std::uint32_t> reportedExitCode; // from the program itself
+    std::optional<std::uint32_t> terminationCode; // set by whoever terminated it
+    std::uint32_t exitCode = 0; // once ended
 };
 
 // What a program gets in its environment besides the host's own.

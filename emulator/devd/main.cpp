@@ -1,7 +1,7 @@
 // devd: runs one emulated handheld from a device folder, or creates a fresh device folder.
 
-#include "emulator/device/DeviceFolder.h"
 #include "emulator/devd/DeviceDaemon.h"
+#include "emulator/device/DeviceFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +12,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: devd --device DIR [--clock manual|real] [--settle-timeout MS]\n"
-                         "       devd --create DIR --profile NAME\n");
+    std::fprintf(stderr,
+        "usage: devd --device DIR [--clock manual|real] [--settle-timeout MS]\n"
+        "       devd --create DIR --profile NAME\n");
     return 2;
 }
 

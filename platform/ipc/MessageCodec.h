@@ -12,11 +12,10 @@
 namespace kv::ipc {
 
 // One direction of the protocol: the requests a socket accepts.
-template<typename... Messages>
-struct MessageList { };
+template<typename... Messages> struct MessageList {
+};
 
-template<typename Message>
-std::vector<std::uint8_t> encodePayload(const Message& message)
+template<typename Message> std::vector<std::uint8_t> encodePayload(const Message& message)
 {
     WireWriter writer;
     writer.put(message);
@@ -43,15 +42,12 @@ struct DispatchOutcome {
     bool handled() const { return failure.empty(); }
 };
 
-template<typename List>
-struct Dispatcher;
+template<typename List> struct Dispatcher;
 
 // Calls handler(request, header) with the decoded request whose id the header names. Unknown ids,
 // descriptor counts the message does not carry and undecodable payloads are refused.
-template<typename... Requests>
-struct Dispatcher<MessageList<Requests...>> {
-    template<typename Handler>
-    static DispatchOutcome dispatch(const Packet& packet, Handler&& handler)
+template<typename... Requests> struct Dispatcher<MessageList<Requests...>> {
+    template<typename Handler> static DispatchOutcome dispatch(const Packet& packet, Handler&& handler)
     {
         DispatchOutcome outcome;
         const bool known = (tryOne<Requests>(packet, handler, outcome) || ...);
@@ -75,8 +71,9 @@ private:
         if (packet.header.messageId != Request::id)
             return false;
         if (packet.descriptors.size() != Request::descriptorCount) {
-            outcome.failure = std::string(Request::name) + ": expected " + std::to_string(Request::descriptorCount)
-                + " descriptors, got " + std::to_string(packet.descriptors.size());
+            outcome.failure = std::string(Request::name) + ": expected "
+                + std::to_string(Request::descriptorCount) + " descriptors, got "
+                + std::to_string(packet.descriptors.size());
             return true;
         }
         std::string failure;

@@ -24,6 +24,7 @@ enum SystemError : std::uint32_t {
     errorFileNotFound = 2,
     errorAccessDenied = 5,
     errorInvalidHandle = 6,
+    errorNotSupported = 50,
     errorNotEnoughMemory = 8,
     errorInvalidParameter = 87,
     errorAlreadyExists = 183,
@@ -70,7 +71,7 @@ struct Hello {
 
 struct TimeReply {
     std::uint32_t tickCount = 0;
-    std::int64_t localTimeMs = 0;  // milliseconds since 1970-01-01, local wall time
+    std::int64_t localTimeMs = 0; // milliseconds since 1970-01-01, local wall time
     std::int64_t systemTimeMs = 0; // the same in UTC
     KV_FIELDS(tickCount, localTimeMs, systemTimeMs)
 };
@@ -213,8 +214,7 @@ struct CloseHandle {
 };
 
 using DeviceRequests = MessageList<Hello, GetTime, Sleep, RegisterThread, CancelThread, CreateProcess,
-                                   TerminateProcess, GetExitCode, ReportExitCode, WaitForObject, CreateMutex,
-                                   ReleaseMutex, CloseHandle>;
+    TerminateProcess, GetExitCode, ReportExitCode, WaitForObject, CreateMutex, ReleaseMutex, CloseHandle>;
 
 // ---- control socket: requests from devctl and the test harness -----------------------------
 
@@ -342,7 +342,7 @@ struct SetLocalTime {
     KV_FIELDS(localTimeMs)
 };
 
-using ControlRequests = MessageList<ControlHello, QueryStatus, Shutdown, RunProgram, ListProcesses, KillProcess,
-                                    WaitProcess, AdvanceClock, SyncDevice, SetLocalTime>;
+using ControlRequests = MessageList<ControlHello, QueryStatus, Shutdown, RunProgram, ListProcesses,
+    KillProcess, WaitProcess, AdvanceClock, SyncDevice, SetLocalTime>;
 
 } // namespace kv::ipc

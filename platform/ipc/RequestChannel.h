@@ -23,8 +23,7 @@ public:
 
     // nullopt when devd is gone or answered with something that is not this request's reply;
     // the channel is then closed, since the conversation can no longer be trusted.
-    template<typename Request>
-    std::optional<typename Request::Reply> call(const Request& request)
+    template<typename Request> std::optional<typename Request::Reply> call(const Request& request)
     {
         if (!socket_.valid())
             return std::nullopt;
@@ -38,8 +37,8 @@ public:
             return giveUp("cannot send");
         Received received = socket_.receive();
         if (received.status != ReceiveStatus::packet)
-            return giveUp(received.status == ReceiveStatus::closed ? "device closed the connection"
-                                                                     : received.failure);
+            return giveUp(
+                received.status == ReceiveStatus::closed ? "device closed the connection" : received.failure);
         const PacketHeader& reply = received.packet.header;
         if (reply.messageId != (Request::id | replyBit) || reply.sequence != sequence
             || !received.packet.descriptors.empty())

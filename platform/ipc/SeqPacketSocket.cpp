@@ -12,18 +12,21 @@ namespace kv::ipc {
 
 namespace {
 
-std::optional<sockaddr_un> addressOf(const std::filesystem::path& path)
-{
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const std::string text = path.string();
-    if (text.size() >= sizeof(address.sun_path))
-        return std::nullopt;
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    return address;
-}
+    std::optional<sockaddr_un> addressOf(const std::filesystem::path& path)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const std::string text = path.string();
+        if (text.size() >= sizeof(address.sun_path))
+            return std::nullopt;
+        std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+        return address;
+    }
 
-UniqueFd newSocket() { return UniqueFd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0)); }
+    UniqueFd newSocket()
+    {
+        return UniqueFd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    }
 
 } // namespace
 
@@ -88,8 +91,8 @@ bool SeqPacketSocket::setNonBlocking() const
     return flags >= 0 && ::fcntl(fd_.get(), F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-bool SeqPacketSocket::send(const PacketHeader& header, std::span<const std::uint8_t> payload,
-                           std::span<const int> descriptors) const
+bool SeqPacketSocket::send(
+    const PacketHeader& header, std::span<const std::uint8_t> payload, std::span<const int> descriptors) const
 {
     std::vector<std::uint8_t> bytes = encodeHeader(header);
     bytes.insert(bytes.end(), payload.begin(), payload.end());
@@ -137,8 +140,8 @@ Received SeqPacketSocket::receive() const
         size = ::recvmsg(fd_.get(), &message, MSG_CMSG_CLOEXEC);
     } while (size < 0 && errno == EINTR);
     if (size < 0) {
-        received.status = (errno == EAGAIN || errno == EWOULDBLOCK) ? ReceiveStatus::wouldBlock
-                                                                      : ReceiveStatus::closed;
+        received.status
+            = (errno == EAGAIN || errno == EWOULDBLOCK) ? ReceiveStatus::wouldBlock : ReceiveStatus::closed;
         return received;
     }
     // Take ownership of every descriptor first, so none leaks whatever the verdict.

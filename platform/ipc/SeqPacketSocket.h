@@ -45,7 +45,7 @@ public:
 
     // Sends header + payload + descriptors as one packet. False when the peer is gone.
     bool send(const PacketHeader& header, std::span<const std::uint8_t> payload,
-              std::span<const int> descriptors = {}) const;
+        std::span<const int> descriptors = {}) const;
     // Raw bytes, for tests of the receiving side's checks.
     bool sendRaw(std::span<const std::uint8_t> bytes, std::span<const int> descriptors = {}) const;
     // One packet; checks truncation and the header against what arrived.

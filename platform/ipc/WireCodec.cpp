@@ -79,7 +79,10 @@ bool WireReader::get(std::uint32_t& value)
     return true;
 }
 
-bool WireReader::get(std::uint64_t& value) { return take(8, value); }
+bool WireReader::get(std::uint64_t& value)
+{
+    return take(8, value);
+}
 
 bool WireReader::get(std::int32_t& value)
 {

@@ -14,11 +14,20 @@ namespace kv::ipc {
 
 // Declares a message's fields, in wire order.
 #define KV_FIELDS(...)                                                                                       \
-    auto fields() { return std::tie(__VA_ARGS__); }                                                          \
-    auto fields() const { return std::tie(__VA_ARGS__); }
+    auto fields()                                                                                            \
+    {                                                                                                        \
+        return std::tie(__VA_ARGS__);                                                                        \
+    }                                                                                                        \
+    auto fields() const                                                                                      \
+    {                                                                                                        \
+        return std::tie(__VA_ARGS__);                                                                        \
+    }
 
 template<typename T>
-concept HasFields = requires(T& value) { value.fields(); };
+concept HasFields = requires(T& value)
+{
+    value.fields();
+};
 
 // Longest string or list one payload may carry; payloads are small, bulk data goes elsewhere.
 inline constexpr std::uint32_t maxWireItems = 16 * 1024;
@@ -35,13 +44,11 @@ public:
     void put(const std::string& value);
     void put(const std::u16string& value);
 
-    template<HasFields T>
-    void put(const T& record)
+    template<HasFields T> void put(const T& record)
     {
         std::apply([this](const auto&... field) { (put(field), ...); }, record.fields());
     }
-    template<typename T>
-    void put(const std::vector<T>& items)
+    template<typename T> void put(const std::vector<T>& items)
     {
         put(static_cast<std::uint32_t>(items.size()));
         for (const auto& item : items)
@@ -75,13 +82,11 @@ public:
     bool get(std::string& value);
     bool get(std::u16string& value);
 
-    template<HasFields T>
-    bool get(T& record)
+    template<HasFields T> bool get(T& record)
     {
         return std::apply([this](auto&... field) { return (get(field) && ...); }, record.fields());
     }
-    template<typename T>
-    bool get(std::vector<T>& items)
+    template<typename T> bool get(std::vector<T>& items)
     {
         std::uint32_t count = 0;
         if (!get(count))

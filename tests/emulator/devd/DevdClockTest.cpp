@@ -1,0 +1,86 @@
+// The manual device clock: sleeps end exactly when device time reaches them, and settling
+// waits for every thread to park.
+
+#include "tests/emulator/devd/RunningDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+using kv::devd::test::RunningDevice;
+
+namespace {
+
+bool isRunning(kv::emu::DeviceControl& control, std::uint32_t pid)
+{
+    auto list = control.processes();
+    return list
+        && std::any_of(list.value().begin(), list.value().end(), [&](const auto& p) { return p.pid == pid; });
+}
+
+} // namespace
+
+TEST(DevdClock, LongSleepEndsAtItsDeviceTimeAndNotBefore)
+{
+    RunningDevice device;
+    ASSERT_TRUE(device.ready());
+    const std::uint32_t pid = device.run(u"sleep 40000 3");
+    ASSERT_TRUE(device.control().advance(39999ms));
+    EXPECT_TRUE(isRunning(device.control(), pid));
+    ASSERT_TRUE(device.control().advance(1ms));
+    auto exit = device.control().wait(pid);
+    ASSERT_TRUE(exit) << exit.error();
+    EXPECT_EQ(exit.value(), 3);
+    EXPECT_EQ(device.control().status().value().tickCount, 40000u);
+}
+
+TEST(DevdClock, ProgramsReadTheDeviceTickCount)
+{
+    RunningDevice device;
+    ASSERT_TRUE(device.ready());
+    ASSERT_TRUE(device.control().advance(1000ms)); // nothing waits: time just moves
+    const std::uint32_t pid = device.run(u"tick 2500");
+    ASSERT_TRUE(device.control().advance(2500ms));
+    EXPECT_EQ(device.control().wait(pid).value(), 35); // 3500 ms / 100
+}
+
+TEST(DevdClock, StatusReportsManualClockAndLocalTimeMoves)
+{
+    RunningDevice device;
+    ASSERT_TRUE(device.ready());
+    ASSERT_TRUE(device.control().setLocalTime(1'700'000'000'000));
+    ASSERT_TRUE(device.control().advance(1500ms));
+    const auto status = device.control().status();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status.value().clockMode, kv::emu::ClockMode::manual);
+    EXPECT_EQ(status.value().localTimeMs, 1'700'000'001'500);
+}
+
+TEST(DevdClock, SyncWaitsForThreadsToParkWithoutMovingTime)
+{
+    RunningDevice device;
+    ASSERT_TRUE(device.ready());
+    const std::uint32_t pid = device.run(u"thread 1000");
+    ASSERT_TRUE(device.control().sync());
+    EXPECT_EQ(device.control().status().value().tickCount, 0u);
+    auto list = device.control().processes();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list.value().size(), 1u);
+    EXPECT_EQ(list.value()[0].threadCount, 2u);
+    ASSERT_TRUE(device.control().advance(1000ms));
+    EXPECT_EQ(device.control().wait(pid).value(), 7);
+}
+
+TEST(DevdClock, WatchdogNamesTheThreadThatNeverSettles)
+{
+    RunningDevice device(300ms);
+    ASSERT_TRUE(device.ready());
+    const std::uint32_t pid = device.run(u"spin");
+    const auto synced = device.control().sync();
+    ASSERT_FALSE(synced);
+    EXPECT_NE(synced.error().find("did not settle"), std::string::npos) << synced.error();
+    EXPECT_NE(synced.error().find("process " + std::to_string(pid)), std::string::npos) << synced.error();
+    EXPECT_TRUE(device.control().kill(pid));
+    EXPECT_TRUE(device.control().sync());
+}

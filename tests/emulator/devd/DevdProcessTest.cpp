@@ -1,0 +1,58 @@
+// Starting, waiting for and killing device programs.
+
+#include "tests/emulator/devd/RunningDevice.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using kv::devd::test::RunningDevice;
+
+TEST(DevdProcess, ProgramPathsResolveCaseInsensitivelyAndMissingOnesFail)
+{
+    RunningDevice device;
+    ASSERT_TRUE(device.ready());
+    auto started = device.control().run(u"\\programs\\TESTER.exe", u"sleep 0 5");
+    ASSERT_TRUE(started) << started.error();
+    EXPECT_EQ(device.control().wait(started.value()).value(), 5);
+
+    for (const char16_t* path :
+        { u"\\Programs\\Missing.exe", u"\\Programs\\..\\..\\etc\\passwd", u"relative.exe" }) {
+        auto missing = device.control().run(path, u"");
+        EXPECT_FALSE(missing);
+    }
+}
+
+TEST(DevdProcess, ProgramStartsAnotherAndWaitsWithTimeout)
+{
+    RunningDevice device;
+    ASSERT_TRUE(device.ready());
+    const std::uint32_t parent = device.run(u"spawn \\Programs\\Tester.exe 5000 9");
+    ASSERT_TRUE(device.control().advance(5000ms));
+    EXPECT_EQ(device.control().wait(parent).value(), 9);
+
+    const std::uint32_t failing = device.run(u"spawn \\Programs\\Nothing.exe 1 1");
+    EXPECT_EQ(device.control().wait(failing).value(), 2); // file not found
+}
+
+TEST(DevdProcess, KillEndsTheHostProcessAndWaitGivesItsCode)
+{
+    RunningDevice device;
+    ASSERT_TRUE(device.ready());
+    const std::uint32_t pid = device.run(u"sleep 4294967295 1");
+    ASSERT_TRUE(device.control().sync());
+    ASSERT_TRUE(device.control().kill(pid));
+    EXPECT_TRUE(device.control().processes().value().empty());
+    EXPECT_EQ(device.control().wait(pid).value(), 0);
+    EXPECT_FALSE(device.control().kill(pid));
+    EXPECT_FALSE(device.control().wait(12345));
+    EXPECT_NE(device.eventLog().find("process " + std::to_string(pid) + " (\\Programs\\Tester.exe) exited"),
+        std::string::npos);
+}
+
+TEST(DevdProcess, FullExitCodeSurvivesTheHostsEightBits)
+{
+    RunningDevice device;
+    ASSERT_TRUE(device.ready());
+    const std::uint32_t pid = device.run(u"sleep 0 1000");
+    EXPECT_EQ(device.control().wait(pid).value(), 1000);
+}
