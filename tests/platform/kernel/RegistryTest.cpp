@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <string>
@@ -400,6 +402,31 @@ namespace {
             setenv(registryPathVariable, restore.c_str(), 1);
         else
             unsetenv(registryPathVariable);
+    }
+
+    TEST_F(RegistryTest, AFileThatIsNoDatabaseIsRefusedAndLeftAlone)
+    {
+        setRegistryPath((folder_ / "garbage.db").string());
+        const std::string garbage(4096, 'x');
+        {
+            std::ofstream out(folder_ / "garbage.db", std::ios::binary);
+            out << garbage;
+        }
+        RegistryHandle handle;
+        EXPECT_EQ(regCreateKey(hklm, u"Any", handle), regCantOpen);
+        std::ifstream in(folder_ / "garbage.db", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+    }
+
+    TEST_F(RegistryTest, SettingThePathAgainFollowsAReplacedDatabase)
+    {
+        ASSERT_EQ(regSetValue(create(u"Before"), u"V", regDword, dword(1)), regSuccess);
+        for (const char* suffix : { "", "-wal", "-shm" })
+            std::filesystem::remove(database_ + suffix);
+        setRegistryPath(database_);
+        RegistryHandle handle;
+        EXPECT_EQ(regOpenKey(hklm, u"Before", handle), regFileNotFound);
+        EXPECT_TRUE(std::filesystem::exists(database_));
     }
 
     TEST_F(RegistryTest, HandlesWorkFromOtherThreads)
