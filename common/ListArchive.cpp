@@ -166,12 +166,11 @@ bool writeListFile(std::u16string_view devicePath, std::span<const std::uint8_t>
     std::u16string temporary(devicePath);
     temporary += temporarySuffix;
     {
-        auto stream = kernel::Stream::open(temporary, "wb");
+        // Hidden from the start, so a crash before the rename leaves nothing that list scans would pick up.
+        auto stream = kernel::Stream::createHidden(temporary);
         if (!stream)
             return false;
-        // Hidden first, so a crash before the rename leaves nothing that list scans would pick up.
-        const bool written = kernel::setFileAttributes(temporary, kernel::attributeHidden)
-            && stream->write(bytes.data(), bytes.size()) == bytes.size() && stream->sync();
+        const bool written = stream->write(bytes.data(), bytes.size()) == bytes.size() && stream->sync();
         if (!stream->close() || !written) {
             kernel::deleteFile(temporary);
             return false;

@@ -19,6 +19,13 @@ namespace {
     constexpr const char* attributeName = "user.kv.attributes";
     constexpr std::uint32_t storedAttributeMask = attributeReadOnly | attributeHidden;
 
+    std::array<unsigned char, 4> encodeAttributes(std::uint32_t attributes)
+    {
+        const std::uint32_t stored = attributes & storedAttributeMask;
+        return { static_cast<unsigned char>(stored), static_cast<unsigned char>(stored >> 8),
+            static_cast<unsigned char>(stored >> 16), static_cast<unsigned char>(stored >> 24) };
+    }
+
     std::uint32_t storedAttributes(const std::filesystem::path& hostPath)
     {
         std::array<unsigned char, 4> bytes {};
@@ -63,6 +70,12 @@ namespace detail {
         if (!info)
             return std::nullopt;
         return combinedAttributes(*info, storedAttributes(hostPath));
+    }
+
+    bool markHidden(int fd)
+    {
+        const auto bytes = encodeAttributes(attributeHidden);
+        return ::fsetxattr(fd, attributeName, bytes.data(), bytes.size(), 0) == 0;
     }
 
 } // namespace detail

@@ -81,6 +81,10 @@ public:
     static std::unique_ptr<Stream> open(std::u16string_view devicePath, const char* mode);
     // The same on a host path, for host tools and benchmarks; listed in the stream table too.
     static std::unique_ptr<Stream> openHost(const std::filesystem::path& hostPath, const char* mode);
+    // A new empty file for writing ("wb") that is hidden from the moment its name appears, for
+    // outputs written under a temporary name and renamed into place: a crash at any point leaves
+    // nothing that folder scans show. An existing file of that name is replaced unless read-only.
+    static std::unique_ptr<Stream> createHidden(std::u16string_view devicePath);
 
     ~Stream();
     Stream(const Stream&) = delete;
@@ -100,6 +104,7 @@ private:
     friend void closeAllStreams();
     friend void holdStream(std::unique_ptr<Stream> stream);
     Stream() = default;
+    static std::unique_ptr<Stream> adopt(int fd, bool canRead, bool canWrite);
     struct State;
     std::shared_ptr<State> state_;
 };
@@ -117,6 +122,8 @@ namespace detail {
     // Attribute bits of a host path already resolved (hidden, read-only from the extended
     // attribute, folder from the host); nullopt when missing. Shared by the file calls and streams.
     std::optional<std::uint32_t> hostAttributes(const std::filesystem::path& hostPath);
+    // Sets the hidden attribute on an open descriptor.
+    bool markHidden(int fd);
     // The handheld's case-insensitive name comparison (ASCII, Latin-1, Greek and Cyrillic letters).
     char16_t foldCase(char16_t unit);
     bool startsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix);

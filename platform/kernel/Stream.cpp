@@ -163,6 +163,29 @@ std::unique_ptr<Stream> Stream::open(std::u16string_view devicePath, const char*
     return openHost(*host, mode);
 }
 
+std::unique_ptr<Stream> Stream::createHidden(std::u16string_view devicePath)
+{
+    const auto host = resolveDevicePath(devicePath);
+    if (!host || !host->has_parent_path())
+        return nullptr;
+    if (const auto attributes = detail::hostAttributes(*host);
+        attributes && (*attributes & (attributeReadOnly | attributeDirectory)) != 0)
+        return nullptr;
+    // The file is made nameless, marked hidden, and only then linked under its name.
+    const int fd = ::open(host->parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    const bool ready = detail::markHidden(fd) && (::unlink(host->c_str()) == 0 || errno == ENOENT)
+        && ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AT_FDCWD, host->c_str(),
+               AT_SYMLINK_FOLLOW)
+            == 0;
+    if (!ready) {
+        ::close(fd);
+        return nullptr;
+    }
+    return adopt(fd, false, true);
+}
+
 std::unique_ptr<Stream> Stream::openHost(const std::filesystem::path& hostPath, const char* mode)
 {
     const auto parsed = parseMode(mode);
@@ -182,10 +205,15 @@ std::unique_ptr<Stream> Stream::openHost(const std::filesystem::path& hostPath, 
         ::close(fd);
         return nullptr;
     }
+    return adopt(fd, parsed->canRead, parsed->canWrite);
+}
+
+std::unique_ptr<Stream> Stream::adopt(int fd, bool canRead, bool canWrite)
+{
     auto state = std::make_shared<State>();
     state->fd = fd;
-    state->canRead = parsed->canRead;
-    state->canWrite = parsed->canWrite;
+    state->canRead = canRead;
+    state->canWrite = canWrite;
     StreamTable::instance().add(state);
     std::unique_ptr<Stream> stream(new Stream);
     stream->state_ = std::move(state);

@@ -260,6 +260,30 @@ namespace {
         EXPECT_FALSE(Stream::open(u"\\No Folder\\x.bin", "wb"));
     }
 
+    TEST_F(DeviceFilesTest, CreateHiddenNamesAFileThatIsAlreadyHidden)
+    {
+        auto fresh = Stream::createHidden(u"\\Windows\\out~tmp");
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(fileAttributes(u"\\Windows\\out~tmp"), attributeHidden);
+        ASSERT_EQ(fresh->write("data", 4), 4u);
+        ASSERT_TRUE(fresh->close());
+        EXPECT_EQ(readHost(root_ / "Windows" / "out~tmp"), "data");
+
+        // A leftover of an earlier run is replaced, whatever its attributes, unless read-only.
+        ASSERT_TRUE(setFileAttributes(u"\\Windows\\out~tmp", attributeNormal));
+        auto again = Stream::createHidden(u"\\windows\\OUT~TMP");
+        ASSERT_TRUE(again);
+        ASSERT_TRUE(again->close());
+        EXPECT_EQ(readHost(root_ / "Windows" / "out~tmp"), "");
+        EXPECT_EQ(fileAttributes(u"\\Windows\\out~tmp"), attributeHidden);
+
+        ASSERT_TRUE(setFileAttributes(u"\\Windows\\out~tmp", attributeReadOnly));
+        EXPECT_FALSE(Stream::createHidden(u"\\Windows\\out~tmp"));
+        EXPECT_FALSE(Stream::createHidden(u"\\Windows"));
+        EXPECT_FALSE(Stream::createHidden(u"\\No Folder\\x"));
+        EXPECT_FALSE(Stream::createHidden(u"\\..\\x"));
+    }
+
     TEST_F(DeviceFilesTest, MixedReadsWritesAndSeeksKeepOnePosition)
     {
         writeHost(root_ / "f.bin", "abcdefgh");
