@@ -98,7 +98,43 @@ namespace {
         {
         }
 
-        std::optional<std::map<std::string, JsonScalar>> parse()
+        std::optional<std::map<std::string, JsonScalar>> parseObjectDocument()
+        {
+            auto object = parseObject();
+            return object && atEnd() ? object : std::nullopt;
+        }
+
+        std::optional<std::vector<std::map<std::string, JsonScalar>>> parseArrayDocument()
+        {
+            std::vector<std::map<std::string, JsonScalar>> objects;
+            skipSpace();
+            if (!consume('['))
+                return std::nullopt;
+            skipSpace();
+            if (!consume(']')) {
+                do {
+                    auto object = parseObject();
+                    if (!object)
+                        return std::nullopt;
+                    objects.push_back(std::move(*object));
+                    skipSpace();
+                } while (consume(','));
+                if (!consume(']'))
+                    return std::nullopt;
+            }
+            if (!atEnd())
+                return std::nullopt;
+            return objects;
+        }
+
+    private:
+        bool atEnd()
+        {
+            skipSpace();
+            return position_ == text_.size();
+        }
+
+        std::optional<std::map<std::string, JsonScalar>> parseObject()
         {
             std::map<std::string, JsonScalar> object;
             skipSpace();
@@ -121,13 +157,9 @@ namespace {
                 if (!consume('}'))
                     return std::nullopt;
             }
-            skipSpace();
-            if (position_ != text_.size())
-                return std::nullopt;
             return object;
         }
 
-    private:
         bool consume(char expected)
         {
             if (position_ < text_.size() && text_[position_] == expected) {
@@ -291,7 +323,12 @@ namespace {
 
 std::optional<std::map<std::string, JsonScalar>> parseFlatJsonObject(std::string_view text)
 {
-    return FlatObjectParser(text).parse();
+    return FlatObjectParser(text).parseObjectDocument();
+}
+
+std::optional<std::vector<std::map<std::string, JsonScalar>>> parseFlatJsonArray(std::string_view text)
+{
+    return FlatObjectParser(text).parseArrayDocument();
 }
 
 } // namespace kv::emu

@@ -2,7 +2,7 @@
 
 // JSON for the small flat records the emulator's host tools exchange: the device profile
 // and devctl's structured output. Objects hold strings, integers and booleans; a writer
-// may also emit an array of such objects. Nothing nested is read back.
+// may also emit an array of such objects, and that is the only nesting read back.
 
 #include <cstdint>
 #include <map>
@@ -38,5 +38,7 @@ std::string quoteJson(std::string_view text);
 // Reads one flat object; nullopt for anything else (nesting, trailing text, bad escapes,
 // duplicate keys, numbers that are not 64-bit integers).
 std::optional<std::map<std::string, JsonScalar>> parseFlatJsonObject(std::string_view text);
+// An array of such objects, as listings print them.
+std::optional<std::vector<std::map<std::string, JsonScalar>>> parseFlatJsonArray(std::string_view text);
 
 } // namespace kv::emu

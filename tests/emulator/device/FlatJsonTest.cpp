@@ -59,3 +59,24 @@ namespace {
 
 } // namespace
 } // namespace kv::emu
+
+namespace kv::emu {
+namespace {
+
+    TEST(FlatJsonArray, ListingReadsBackRecordByRecord)
+    {
+        std::vector<JsonRecord> records(2);
+        records[0].add("pid", std::int64_t { 7 });
+        records[1].add("pid", std::int64_t { 9 }).add("module", "\\Windows\\x.exe");
+        auto parsed = parseFlatJsonArray(toJson(records));
+        ASSERT_TRUE(parsed);
+        ASSERT_EQ(parsed->size(), 2u);
+        EXPECT_EQ(std::get<std::int64_t>((*parsed)[1].at("pid")), 9);
+        EXPECT_EQ(std::get<std::string>((*parsed)[1].at("module")), "\\Windows\\x.exe");
+        EXPECT_EQ(parseFlatJsonArray(toJson({}))->size(), 0u);
+        for (const char* text : { "[1]", "[{}", "[{},]", "{}", "[[]]", "[{}] {}" })
+            EXPECT_FALSE(parseFlatJsonArray(text)) << text;
+    }
+
+} // namespace
+} // namespace kv::emu

@@ -1,0 +1,78 @@
+#pragma once
+
+// A GoogleTest fixture that runs each test against a fresh device: created in a temporary
+// folder, booted with the manual clock, reached through the typed control interface, and
+// shut down and removed afterwards whatever the test did.
+
+#include "emulator/control/DeviceControl.h"
+#include "emulator/control/DeviceLauncher.h"
+#include "platform/kernel/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::test {
+
+class DeviceTest : public ::testing::Test {
+protected:
+    // The profile the device is created with; a fixture overrides it for other hardware.
+    virtual std::string profileName() const { return "vga"; }
+
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::filesystem::path& deviceDir() const { return deviceDir_; }
+    emu::DeviceControl& device() { return *control_; }
+
+    // A program of the build tree (a test program of tests/scenarios/programs, for example).
+    static std::filesystem::path builtProgram(std::string_view name);
+    // Copies a host program into the device, keeping it executable; false on failure.
+    bool pushProgram(const std::filesystem::path& hostProgram, std::u16string_view devicePath);
+
+    // Each helper records a test failure with devd's reason when the device refuses.
+    std::optional<std::uint32_t> run(std::u16string_view devicePath, std::u16string_view commandLine = {});
+    std::optional<std::int32_t> waitForExit(std::uint32_t pid);
+    bool advance(std::chrono::milliseconds duration);
+    bool sync();
+    std::vector<emu::ProcessInfo> processes();
+    bool isRunning(std::uint32_t pid);
+
+    // Stops devd (as a shutdown does) and boots the same folder again.
+    bool restartDevice();
+
+    // Files under the device's `\`, by device path; nullopt when missing or outside the root.
+    std::optional<std::string> readDeviceFile(std::u16string_view devicePath);
+    bool writeDeviceFile(std::u16string_view devicePath, std::string_view content);
+    // Lines of the device's event log, without their tick stamps when `withTicks` is false.
+    std::vector<std::string> eventLog(bool withTicks = false);
+
+    // The device's registry, read directly: type and exact bytes, nullopt when missing.
+    struct RegistryValue {
+        std::uint32_t type = 0;
+        std::vector<std::uint8_t> data;
+    };
+    std::optional<RegistryValue> readRegistry(
+        kernel::RegistryRoot root, std::u16string_view key, std::u16string_view name);
+    std::optional<std::uint32_t> readRegistryDword(
+        kernel::RegistryRoot root, std::u16string_view key, std::u16string_view name);
+    std::optional<std::u16string> readRegistryString(
+        kernel::RegistryRoot root, std::u16string_view key, std::u16string_view name);
+
+private:
+    bool boot();
+    void stopDevice();
+
+    std::filesystem::path deviceDir_;
+    std::unique_ptr<emu::DeviceControl> control_;
+    pid_t devdPid_ = 0;
+};
+
+} // namespace kv::test

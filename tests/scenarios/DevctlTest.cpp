@@ -1,0 +1,230 @@
+#include "tests/harness/DeviceTest.h"
+
+#include "emulator/device/FlatJson.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace kv::test {
+namespace {
+
+    namespace fs = std::filesystem;
+    using emu::JsonScalar;
+
+    struct DevctlRun {
+        int status = -1;
+        std::string out;
+        std::string err;
+    };
+
+    std::string readAll(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+
+    // Runs the devctl binary as a user would, its output captured in files beside the device.
+    DevctlRun runDevctl(const fs::path& scratch, const std::vector<std::string>& arguments)
+    {
+        const std::string outPath = (scratch / "devctl.out").string();
+        const std::string errPath = (scratch / "devctl.err").string();
+        std::vector<std::string> argv = { KV_DEVCTL };
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> pointers;
+        for (std::string& argument : argv)
+            pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        DevctlRun result;
+        if (posix_spawn(&pid, KV_DEVCTL, &actions, nullptr, pointers.data(), environ) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        result.out = readAll(outPath);
+        result.err = readAll(errPath);
+        return result;
+    }
+
+    class DevctlTest : public DeviceTest {
+    protected:
+        void SetUp() override
+        {
+            // The device is always named on the command line here; a stray one must not answer.
+            ::unsetenv("KV_DEVICE");
+            DeviceTest::SetUp();
+        }
+
+        DevctlRun devctl(const std::vector<std::string>& arguments)
+        {
+            return runDevctl(deviceDir(), arguments);
+        }
+        std::string dir() const { return deviceDir().string(); }
+    };
+
+    TEST_F(DevctlTest, ArgumentErrorsGiveOneLineReasonsAndTheirExitStatus)
+    {
+        const std::string occupied = (deviceDir() / "root").string(); // not empty: holds the object store
+        struct Case {
+            std::vector<std::string> arguments;
+            int status;
+            std::string reasonPart;
+        };
+        const std::vector<Case> cases = {
+            { {}, 2, "" },
+            { { "frobnicate" }, 2, "unknown command 'frobnicate'" },
+            { { "--frob", "status" }, 2, "unknown option --frob" },
+            { { "status" }, 2, "no device" },
+            { { "-d" }, 2, "-d needs a device folder" },
+            { { "-d", dir(), "kill" }, 2, "too few arguments" },
+            { { "-d", dir(), "status", "extra" }, 2, "too many arguments" },
+            { { "-d", dir(), "kill", "abc" }, 2, "'abc' is not a process id" },
+            { { "-d", dir(), "wait", "0" }, 2, "'0' is not a process id" },
+            { { "-d", dir(), "clock", "advance", "40" }, 2, "'40' is not a duration" },
+            { { "-d", dir(), "clock", "set", "2026-02-30T08:00:00" }, 2, "not a local time" },
+            { { "-d", dir(), "clock", "rewind" }, 2, "unknown clock action" },
+            { { "-d", dir(), "reg", "get", "HKXX\\Software", "v" }, 2, "not a registry key" },
+            { { "-d", dir(), "reg", "set", "HKLM\\Software", "v", "--dword", "12x" }, 2, "'12x' is not" },
+            { { "-d", dir(), "reg", "set", "HKLM\\Software", "v", "--qword", "1" }, 2, "unknown value kind" },
+            { { "-d", dir(), "run", "Korvalo.exe" }, 2, "device path" },
+            { { "create", dir(), "--profile", "hvga" }, 2, "unknown profile 'hvga'" },
+            { { "boot", dir(), "--clock", "fast" }, 2, "clock must be" },
+            { { "create", occupied }, 1, "not empty" },
+            { { "boot", dir() }, 1, "already running" },
+            { { "-d", "/nonexistent/device", "status" }, 1, "not a device folder" },
+            { { "-d", dir(), "wait", "987654" }, 1, "" },
+            { { "-d", dir(), "kill", "987654" }, 1, "" },
+            { { "-d", dir(), "reg", "get", "HKLM\\Software\\Nothing\\Here", "v" }, 1, "not found" },
+            { { "-d", dir(), "ls", "\\Windows\\..\\.." }, 1, "not a path inside the device" },
+            { { "-d", dir(), "pull", "\\Missing.txt", dir() + "/x" }, 1, "no device file" },
+            { { "-d", dir(), "push", dir() + "/missing", "\\Windows" }, 1, "no host file" },
+            { { "help", "frobnicate" }, 2, "unknown command" },
+        };
+        for (const Case& c : cases) {
+            std::string shown;
+            for (const std::string& argument : c.arguments)
+                shown += argument + " ";
+            SCOPED_TRACE(shown);
+            DevctlRun result = devctl(c.arguments);
+            EXPECT_EQ(result.status, c.status) << result.err;
+            if (c.arguments.empty())
+                continue; // bare devctl prints the help
+            EXPECT_EQ(result.out, "");
+            EXPECT_TRUE(result.err.starts_with("devctl: ")) << result.err;
+            EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "not one line: " << result.err;
+            EXPECT_NE(result.err.find(c.reasonPart), std::string::npos) << result.err;
+        }
+    }
+
+    TEST_F(DevctlTest, JsonStatusAndProcessListDescribeTheRunningDevice)
+    {
+        auto status = emu::parseFlatJsonObject(devctl({ "--json", "-d", dir(), "status" }).out);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(std::get<std::string>(status->at("profile")), "vga");
+        EXPECT_EQ(std::get<std::string>(status->at("clock")), "manual");
+        EXPECT_EQ(std::get<std::int64_t>(status->at("processCount")), 0);
+
+        auto empty = emu::parseFlatJsonArray(devctl({ "-d", dir(), "ps", "--json" }).out);
+        ASSERT_TRUE(empty);
+        EXPECT_TRUE(empty->empty());
+
+        const std::string program = (fs::path(KV_SCENARIO_PROGRAMS) / "Sleeper").string();
+        ASSERT_EQ(devctl({ "-d", dir(), "push", program, "/Windows/Sleeper.exe" }).status, 0);
+        DevctlRun started = devctl({ "-d", dir(), "run", "/windows/sleeper.exe", "60000" });
+        ASSERT_EQ(started.status, 0) << started.err;
+        const std::int64_t pid = std::stoll(started.out);
+
+        auto listed = emu::parseFlatJsonArray(devctl({ "--json", "-d", dir(), "ps" }).out);
+        ASSERT_TRUE(listed);
+        ASSERT_EQ(listed->size(), 1u);
+        EXPECT_EQ(std::get<std::int64_t>(listed->front().at("pid")), pid);
+        EXPECT_EQ(std::get<std::string>(listed->front().at("commandLine")), "60000");
+
+        auto advanced
+            = emu::parseFlatJsonObject(devctl({ "--json", "-d", dir(), "clock", "advance", "1m" }).out);
+        ASSERT_TRUE(advanced);
+        EXPECT_EQ(std::get<std::int64_t>(advanced->at("tickCount")), 60'000);
+        DevctlRun waited = devctl({ "-d", dir(), "wait", std::to_string(pid) });
+        EXPECT_EQ(waited.out, "40\n");
+    }
+
+    TEST_F(DevctlTest, RegistryValuesRoundTripWithTheirExactBytes)
+    {
+        const std::string key = "HKLM\\Software\\Apps\\Korvalo";
+        ASSERT_EQ(devctl({ "-d", dir(), "reg", "set", key, "ShowTime", "--sz", "true" }).status, 0);
+        ASSERT_EQ(
+            devctl({ "-d", dir(), "reg", "set", key, "AutoOffDelay", "--dword", "0xffffffff" }).status, 0);
+        ASSERT_EQ(devctl({ "-d", dir(), "reg", "set", key, "Blob", "--binary", "00ff7b" }).status, 0);
+
+        // Names compare case-insensitively; strings are stored with their terminator.
+        auto text = emu::parseFlatJsonObject(
+            devctl({ "--json", "-d", dir(), "reg", "get", "hklm\\software\\apps\\KORVALO", "showtime" }).out);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(std::get<std::string>(text->at("type")), "REG_SZ");
+        EXPECT_EQ(std::get<std::string>(text->at("data")),
+            "7400720075006500"
+            "0000");
+        EXPECT_EQ(devctl({ "-d", dir(), "reg", "get", key, "AutoOffDelay" }).out, "4294967295\n");
+        EXPECT_EQ(readRegistryDword(
+                      kernel::RegistryRoot::localMachine, u"Software\\Apps\\Korvalo", u"AutoOffDelay"),
+            0xFFFFFFFFu);
+
+        auto dump = emu::parseFlatJsonArray(devctl({ "--json", "-d", dir(), "reg", "dump", key }).out);
+        ASSERT_TRUE(dump);
+        ASSERT_EQ(dump->size(), 3u);
+        EXPECT_EQ(std::get<std::string>((*dump)[2].at("data")), "00ff7b");
+
+        ASSERT_EQ(devctl({ "-d", dir(), "reg", "del", key, "Blob" }).status, 0);
+        EXPECT_EQ(devctl({ "-d", dir(), "reg", "get", key, "Blob" }).status, 1);
+        ASSERT_EQ(devctl({ "-d", dir(), "reg", "del", key }).status, 0);
+        EXPECT_EQ(devctl({ "-d", dir(), "reg", "get", key, "ShowTime" }).status, 1);
+    }
+
+    TEST_F(DevctlTest, FilesGoInAndOutThroughCaseInsensitiveDevicePaths)
+    {
+        const fs::path hostFile = deviceDir() / "note.txt";
+        std::ofstream(hostFile) << "hello device";
+        ASSERT_EQ(devctl({ "-d", dir(), "push", hostFile.string(), "\\my documents" }).status, 0);
+        EXPECT_EQ(readDeviceFile(u"\\My Documents\\note.txt"), "hello device");
+
+        auto listing = emu::parseFlatJsonArray(devctl({ "--json", "-d", dir(), "ls", "\\MY DOCUMENTS" }).out);
+        ASSERT_TRUE(listing);
+        ASSERT_EQ(listing->size(), 1u);
+        EXPECT_EQ(std::get<std::string>(listing->front().at("name")), "note.txt");
+        EXPECT_EQ(std::get<std::int64_t>(listing->front().at("size")), 12);
+
+        const fs::path pulled = deviceDir() / "pulled.txt";
+        ASSERT_EQ(devctl({ "-d", dir(), "pull", "\\My Documents\\NOTE.TXT", pulled.string() }).status, 0);
+        EXPECT_EQ(readAll(pulled), "hello device");
+    }
+
+    TEST_F(DevctlTest, HelpAndReferenceComeFromTheCommandTable)
+    {
+        DevctlRun help = devctl({ "help" });
+        EXPECT_EQ(help.status, 0);
+        for (const char* command : { "create", "boot", "status", "shutdown", "run", "ps", "kill", "wait",
+                 "clock", "sync", "reg", "push", "pull", "ls" })
+            EXPECT_NE(help.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
+        EXPECT_EQ(help.out.find("\n  doc "), std::string::npos) << "doc is hidden";
+        EXPECT_NE(devctl({ "help", "clock" })
+                      .out.find("usage: devctl [-d DIR] clock now|advance DURATION|set TIME"),
+            std::string::npos);
+        EXPECT_NE(devctl({ "doc" }).out.find("### reg"), std::string::npos);
+    }
+
+} // namespace
+} // namespace kv::test
