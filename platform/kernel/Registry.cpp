@@ -125,9 +125,29 @@ public:
 
     static std::int64_t keyIdOf(const RegistryHandle& handle) { return handle.keyId_; }
 
-    static bool handleUsable(const RegistryConnection& connection, const RegistryHandle& handle)
+    // The calling thread's connection for an operation on an open handle; null with the reason
+    // when there is none or the handle is not open in this database.
+    static RegistryConnection* connectFor(const RegistryHandle& key, RegResult& result)
     {
-        return handle.isOpen() && handle.storeGeneration_ == connection.generation();
+        RegistryConnection* connection = connect(result);
+        if (connection && !(key.isOpen() && key.storeGeneration_ == connection->generation())) {
+            result = regInvalidHandle;
+            return nullptr;
+        }
+        return connection;
+    }
+
+    // Steps a lookup below `key`: regSuccess on a row; without one, `whenNone` or regKeyDeleted.
+    static RegResult stepLookup(RegistryConnection& connection, RegistryStatement& query,
+        const RegistryHandle& key, RegResult whenNone, std::string_view context)
+    {
+        const int step = query.step();
+        if (step == SQLITE_ROW)
+            return regSuccess;
+        if (step == SQLITE_DONE)
+            return missingOr(connection, key, whenNone);
+        connection.logFailure(context);
+        return regIoFailed;
     }
 
     static RegResult open(const KeyBase& base, std::u16string_view subKey, RegistryHandle& out)
@@ -326,11 +346,9 @@ RegResult regQueryInfoKey(const RegistryHandle& key, RegistryKeyInfo& info)
 {
     info = {};
     RegResult result;
-    RegistryConnection* connection = RegistryAccess::connect(result);
+    RegistryConnection* connection = RegistryAccess::connectFor(key, result);
     if (!connection)
         return result;
-    if (!RegistryAccess::handleUsable(*connection, key))
-        return regInvalidHandle;
     // One statement, so one read transaction: every access of a settings getter starts here.
     auto query = connection->statement(
         "SELECT EXISTS (SELECT 1 FROM registry_keys WHERE id = ?1), "
@@ -359,23 +377,17 @@ RegResult regQueryValue(const RegistryHandle& key, std::u16string_view valueName
     if ((data && !size) || !isValidValueName(valueName))
         return regInvalidParameter;
     RegResult result;
-    RegistryConnection* connection = RegistryAccess::connect(result);
+    RegistryConnection* connection = RegistryAccess::connectFor(key, result);
     if (!connection)
         return result;
-    if (!RegistryAccess::handleUsable(*connection, key))
-        return regInvalidHandle;
     auto query = connection->statement(
         "SELECT type, data FROM registry_values WHERE key_id = ?1 AND folded_name = ?2");
     if (!query)
         return regIoFailed;
     query->bind(1, RegistryAccess::keyIdOf(key)).bind(2, toUtf8(foldRegistryName(valueName)));
-    const int step = query->step();
-    if (step == SQLITE_DONE)
-        return RegistryAccess::missingOr(*connection, key, regFileNotFound);
-    if (step != SQLITE_ROW) {
-        connection->logFailure("reading a value");
-        return regIoFailed;
-    }
+    if ((result = RegistryAccess::stepLookup(*connection, *query, key, regFileNotFound, "reading a value"))
+        != regSuccess)
+        return result;
     if (type)
         *type = static_cast<std::uint32_t>(query->columnInt(0));
     return copyValueData(query->columnBlob(1), data, size);
@@ -387,24 +399,20 @@ RegResult regSetValue(const RegistryHandle& key, std::u16string_view valueName, 
     if (!isValidValueName(valueName) || data.size() > maxValueDataBytes)
         return regInvalidParameter;
     RegResult result;
-    RegistryConnection* connection = RegistryAccess::connect(result);
+    RegistryConnection* connection = RegistryAccess::connectFor(key, result);
     if (!connection)
         return result;
-    if (!RegistryAccess::handleUsable(*connection, key))
-        return regInvalidHandle;
     // One statement, so it is atomic without a transaction; it writes nothing when the key has
     // been deleted, and an existing value keeps its first spelling and its place in enumeration.
     auto upsert = connection->statement(
         "INSERT INTO registry_values (key_id, name, name_units, folded_name, type, data) "
-        "SELECT ?1, ?2, ?6, ?3, ?4, ?5 WHERE EXISTS (SELECT 1 FROM registry_keys WHERE id = ?1) "
+        "SELECT ?1, ?2, ?3, ?4, ?5, ?6 WHERE EXISTS (SELECT 1 FROM registry_keys WHERE id = ?1) "
         "ON CONFLICT (key_id, folded_name) DO UPDATE SET type = excluded.type, data = excluded.data");
     if (!upsert)
         return regIoFailed;
     upsert->bind(1, RegistryAccess::keyIdOf(key)).bind(2, toUtf8(valueName));
-    upsert->bind(3, toUtf8(foldRegistryName(valueName)))
-        .bind(4, static_cast<std::int64_t>(type))
-        .bindBlob(5, data)
-        .bind(6, static_cast<std::int64_t>(valueName.size()));
+    upsert->bind(3, static_cast<std::int64_t>(valueName.size())).bind(4, toUtf8(foldRegistryName(valueName)));
+    upsert->bind(5, static_cast<std::int64_t>(type)).bindBlob(6, data);
     if (upsert->step() != SQLITE_DONE) {
         connection->logFailure("writing a value");
         return regIoFailed;
@@ -416,23 +424,17 @@ RegResult regEnumKey(const RegistryHandle& key, std::uint32_t index, std::u16str
 {
     name.clear();
     RegResult result;
-    RegistryConnection* connection = RegistryAccess::connect(result);
+    RegistryConnection* connection = RegistryAccess::connectFor(key, result);
     if (!connection)
         return result;
-    if (!RegistryAccess::handleUsable(*connection, key))
-        return regInvalidHandle;
     auto query = connection->statement(
         "SELECT name FROM registry_keys WHERE parent = ?1 ORDER BY folded_name LIMIT 1 OFFSET ?2");
     if (!query)
         return regIoFailed;
     query->bind(1, RegistryAccess::keyIdOf(key)).bind(2, static_cast<std::int64_t>(index));
-    const int step = query->step();
-    if (step == SQLITE_DONE)
-        return RegistryAccess::missingOr(*connection, key, regNoMoreItems);
-    if (step != SQLITE_ROW) {
-        connection->logFailure("enumerating keys");
-        return regIoFailed;
-    }
+    if ((result = RegistryAccess::stepLookup(*connection, *query, key, regNoMoreItems, "enumerating keys"))
+        != regSuccess)
+        return result;
     name = toUtf16(query->columnText(0));
     return regSuccess;
 }
@@ -444,23 +446,17 @@ RegResult regEnumValue(const RegistryHandle& key, std::uint32_t index, std::u16s
     if (data && !size)
         return regInvalidParameter;
     RegResult result;
-    RegistryConnection* connection = RegistryAccess::connect(result);
+    RegistryConnection* connection = RegistryAccess::connectFor(key, result);
     if (!connection)
         return result;
-    if (!RegistryAccess::handleUsable(*connection, key))
-        return regInvalidHandle;
     auto query = connection->statement(
         "SELECT name, type, data FROM registry_values WHERE key_id = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
     if (!query)
         return regIoFailed;
     query->bind(1, RegistryAccess::keyIdOf(key)).bind(2, static_cast<std::int64_t>(index));
-    const int step = query->step();
-    if (step == SQLITE_DONE)
-        return RegistryAccess::missingOr(*connection, key, regNoMoreItems);
-    if (step != SQLITE_ROW) {
-        connection->logFailure("enumerating values");
-        return regIoFailed;
-    }
+    if ((result = RegistryAccess::stepLookup(*connection, *query, key, regNoMoreItems, "enumerating values"))
+        != regSuccess)
+        return result;
     name = toUtf16(query->columnText(0));
     if (type)
         *type = static_cast<std::uint32_t>(query->columnInt(1));
@@ -472,11 +468,9 @@ RegResult regDeleteValue(const RegistryHandle& key, std::u16string_view valueNam
     if (!isValidValueName(valueName))
         return regInvalidParameter;
     RegResult result;
-    RegistryConnection* connection = RegistryAccess::connect(result);
+    RegistryConnection* connection = RegistryAccess::connectFor(key, result);
     if (!connection)
         return result;
-    if (!RegistryAccess::handleUsable(*connection, key))
-        return regInvalidHandle;
     auto remove = connection->statement("DELETE FROM registry_values WHERE key_id = ?1 AND folded_name = ?2");
     if (!remove)
         return regIoFailed;

@@ -1,6 +1,7 @@
 #include "common/Settings.h"
 
 #include "platform/kernel/Registry.h"
+#include "tests/platform/kernel/RegistryTemporaryDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -51,20 +52,6 @@ namespace {
 
     class SettingsTest : public ::testing::Test {
     protected:
-        void SetUp() override
-        {
-            std::string pattern = (std::filesystem::temp_directory_path() / "kv-settings-XXXXXX").string();
-            ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-            folder_ = pattern;
-            setRegistryPath((folder_ / "registry.db").string());
-        }
-
-        void TearDown() override
-        {
-            setRegistryPath("");
-            std::filesystem::remove_all(folder_);
-        }
-
         static void store(std::u16string_view name, std::uint32_t type, const Bytes& data,
             RegistryRoot root = RegistryRoot::localMachine, std::u16string_view path = settingsPath)
         {
@@ -88,7 +75,8 @@ namespace {
             return result;
         }
 
-        std::filesystem::path folder_;
+        RegistryTemporaryDatabase registry_;
+        const std::filesystem::path& folder_ = registry_.folder();
     };
 
     TEST_F(SettingsTest, AGetterCreatesTheMissingKeyEmptyAndGivesDefaults)

@@ -1,6 +1,7 @@
 #include "platform/kernel/Registry.h"
 #include "platform/kernel/RegistryNames.h"
 #include "platform/kernel/TextConversion.h"
+#include "tests/platform/kernel/RegistryTemporaryDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -34,21 +35,6 @@ namespace {
 
     class RegistryTest : public ::testing::Test {
     protected:
-        void SetUp() override
-        {
-            std::string pattern = (std::filesystem::temp_directory_path() / "kv-registry-XXXXXX").string();
-            ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-            folder_ = pattern;
-            database_ = (folder_ / "registry.db").string();
-            setRegistryPath(database_);
-        }
-
-        void TearDown() override
-        {
-            setRegistryPath("");
-            std::filesystem::remove_all(folder_);
-        }
-
         RegistryHandle create(std::u16string_view path, RegistryRoot root = hklm)
         {
             RegistryHandle handle;
@@ -70,8 +56,9 @@ namespace {
             return result;
         }
 
-        std::filesystem::path folder_;
-        std::string database_;
+        RegistryTemporaryDatabase registry_;
+        const std::filesystem::path& folder_ = registry_.folder();
+        const std::string& database_ = registry_.database();
     };
 
     TEST_F(RegistryTest, OpenNeverCreatesAndCreateMakesMissingParents)

@@ -1,6 +1,7 @@
 #include "platform/kernel/RegistryText.h"
 #include "platform/kernel/DefaultRegistry.h"
 #include "platform/kernel/Registry.h"
+#include "tests/platform/kernel/RegistryTemporaryDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -89,20 +90,7 @@ namespace {
 
     class RegistryDumpTest : public ::testing::Test {
     protected:
-        void SetUp() override
-        {
-            std::string pattern
-                = (std::filesystem::temp_directory_path() / "kv-registry-text-XXXXXX").string();
-            ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-            folder_ = pattern;
-            setRegistryPath((folder_ / "registry.db").string());
-        }
-        void TearDown() override
-        {
-            setRegistryPath("");
-            std::filesystem::remove_all(folder_);
-        }
-        std::filesystem::path folder_;
+        RegistryTemporaryDatabase registry_;
     };
 
     TEST_F(RegistryDumpTest, TheFactoryRegistryDumpsDepthFirst)
