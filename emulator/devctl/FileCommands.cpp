@@ -167,7 +167,7 @@ void addFileCommands(CommandTable& table)
                   .withArgumentCount(2, 2)
                   .onDevice());
     table.add(
-        Command({ "ls" }, "[DEVPATH]", "List a device folder (default \\) or show one file.", list)
+        Command({ "ls" }, "[DEVPATH]", "List a device folder (default: the root) or show one file.", list)
             .withDetails("Device paths are resolved as the device does: case-insensitively, inside the "
                          "device root, never through\n'..' or symbolic links. Flags: d folder, h hidden, r "
                          "read-only.")
