@@ -428,6 +428,39 @@ namespace {
         EXPECT_EQ(data, dword(3));
     }
 
+    TEST_F(RegistryTest, ThreadsWritingAtOnceAllSucceed)
+    {
+        RegistryHandle shared = create(u"Threads\\Shared");
+        constexpr int threads = 4;
+        constexpr std::uint32_t rounds = 100;
+        std::vector<std::thread> workers;
+        for (int worker = 0; worker < threads; ++worker) {
+            workers.emplace_back([&shared, worker] {
+                const std::u16string own = u"Threads\\Worker" + std::u16string(1, char16_t(u'0' + worker));
+                for (std::uint32_t round = 0; round < rounds; ++round) {
+                    RegistryHandle mine;
+                    ASSERT_EQ(regCreateKey(hklm, own, mine), regSuccess);
+                    ASSERT_EQ(regSetValue(mine, u"Round", regDword, dword(round)), regSuccess);
+                    ASSERT_EQ(regSetValue(shared, u"Last", regDword, dword(round)), regSuccess);
+                    std::uint32_t size = 0;
+                    ASSERT_EQ(regQueryValue(shared, u"Last", nullptr, nullptr, &size), regSuccess);
+                    ASSERT_EQ(size, 4u);
+                }
+            });
+        }
+        for (std::thread& worker : workers)
+            worker.join();
+        for (int worker = 0; worker < threads; ++worker) {
+            RegistryHandle mine;
+            ASSERT_EQ(regOpenKey(hklm, u"Threads\\Worker" + std::u16string(1, char16_t(u'0' + worker)), mine),
+                regSuccess);
+            std::uint32_t type = 0;
+            Bytes data;
+            ASSERT_EQ(read(mine, u"Round", type, data), regSuccess);
+            EXPECT_EQ(data, dword(rounds - 1));
+        }
+    }
+
     // --- several processes at once -------------------------------------------------------------
 
     std::string hammerProgram()
