@@ -19,8 +19,8 @@ namespace {
         return value;
     }
 
-    // Past the first attempt, the value grew between sizing and reading more than this many times:
-    // another program keeps rewriting it, and the read fails like any other registry failure.
+    // A value that another program keeps enlarging between sizing and reading fails the read after
+    // this many attempts, like any other registry failure.
     constexpr int maxQueryAttempts = 4;
 
 } // namespace
