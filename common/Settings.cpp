@@ -62,7 +62,7 @@ KV_SETTINGS_FLAGS(KV_DEFINE_FLAG)
         ReadString(u"" #name, value);                                                                        \
         return value;                                                                                        \
     }                                                                                                        \
-    bool Settings::Set##name(const std::u16string& value)                                                    \
+    bool Settings::Set##name(std::u16string_view value)                                                      \
     {                                                                                                        \
         return WriteString(u"" #name, value);                                                                \
     }
@@ -93,14 +93,14 @@ KV_SETTINGS_DWORDS(KV_DEFINE_DWORD)
 KV_SETTINGS_SHORTS(KV_DEFINE_SHORT)
 #undef KV_DEFINE_SHORT
 
-bool Settings::SetBackgroundFile(const std::u16string& value)
+bool Settings::SetBackgroundFile(std::u16string_view value)
 {
     return WriteString(u"BackgroundFile", value);
 }
 
 std::uint32_t Settings::MainDlgBackColor()
 {
-    return DwordOr(u"MainDlgBackColor", defaultMainDlgBackColor, kvNoSettingLimit);
+    return DwordOr(u"MainDlgBackColor", defaultMainDlgBackColor, noSettingLimit);
 }
 
 } // namespace kv

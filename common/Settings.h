@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The settings, one line each: name, default and, for some numbers, the upper limit that the
 // getter and the setter both apply (unsigned, so a negative number reads as the limit).
@@ -60,15 +61,17 @@
     X(Path_Security)                                                                                         \
     X(Path_Over)
 
-inline constexpr std::uint32_t kvNoSettingLimit = 0xFFFFFFFF;
+namespace kv {
+inline constexpr std::uint32_t noSettingLimit = 0xFFFFFFFF;
+} // namespace kv
 
 // MainDlgBackColor is read only (below), so it is not in this list.
 #define KV_SETTINGS_DWORDS(X)                                                                                \
     X(StartUpDelay, 5, 99)                                                                                   \
-    X(TextColor, 0, kvNoSettingLimit)                                                                        \
+    X(TextColor, 0, noSettingLimit)                                                                          \
     X(PowerOnDelay, 5, 99)                                                                                   \
     X(AutoOffDelay, 40, 999)                                                                                 \
-    X(SoundNum, 0, kvNoSettingLimit)
+    X(SoundNum, 0, noSettingLimit)
 
 #define KV_SETTINGS_SHORTS(X)                                                                                \
     X(InfoPlace, 1)                                                                                          \
@@ -89,7 +92,7 @@ public:
 
 #define KV_DECLARE_STRING(name)                                                                              \
     std::u16string name();                                                                                   \
-    bool Set##name(const std::u16string& value);
+    bool Set##name(std::u16string_view value);
     KV_SETTINGS_STRINGS(KV_DECLARE_STRING)
 #undef KV_DECLARE_STRING
 
@@ -105,7 +108,7 @@ public:
     KV_SETTINGS_SHORTS(KV_DECLARE_SHORT)
 #undef KV_DECLARE_SHORT
 
-    bool SetBackgroundFile(const std::u16string& value);
+    bool SetBackgroundFile(std::u16string_view value);
     std::uint32_t MainDlgBackColor();
 
 private:
