@@ -230,6 +230,11 @@ void DeviceDaemon::readFrom(Connection& connection)
         misbehaved(connection, "second hello");
         return;
     }
+    // One request at a time per connection: a client asks again only after its reply came.
+    if (awaitsReply(connection)) {
+        misbehaved(connection, "new request while one is pending");
+        return;
+    }
     auto handler = [&](const auto& request, const PacketHeader& requestHeader) {
         handle(connection, request, requestHeader);
     };
@@ -238,6 +243,15 @@ void DeviceDaemon::readFrom(Connection& connection)
         : Dispatcher<DeviceRequests>::dispatch(received.packet, handler);
     if (!outcome.handled())
         misbehaved(connection, outcome.failure);
+}
+
+bool DeviceDaemon::awaitsReply(const Connection& connection) const
+{
+    if (!connection.control)
+        return connection.threadId != 0 && heldRequests_.count(connection.threadId) != 0;
+    const auto mine = [&](const HeldControl& held) { return held.connection == connection.id; };
+    return std::any_of(timeRequests_.begin(), timeRequests_.end(), mine)
+        || std::any_of(processWaits_.begin(), processWaits_.end(), mine);
 }
 
 void DeviceDaemon::misbehaved(Connection& connection, const std::string& reason)

@@ -76,6 +76,7 @@ private:
     void acceptOn(const kv::ipc::SeqPacketSocket& listener, bool control);
     void readFrom(Connection& connection);
     void misbehaved(Connection& connection, const std::string& reason);
+    bool awaitsReply(const Connection& connection) const;
     void closeMarked();
     void connectionClosed(Connection& connection);
 

@@ -45,6 +45,15 @@ TEST(DevdClock, ProgramsReadTheDeviceTickCount)
     EXPECT_EQ(device.control().wait(pid).value(), 35); // 3500 ms / 100
 }
 
+TEST(DevdClock, AdvanceFiresEveryDeadlineOnTheWay)
+{
+    RunningDevice device;
+    ASSERT_TRUE(device.ready());
+    const std::uint32_t pid = device.run(u"repeat 10 1000");
+    ASSERT_TRUE(device.control().advance(10000ms));
+    EXPECT_EQ(device.control().wait(pid).value(), 100);
+}
+
 TEST(DevdClock, StatusReportsManualClockAndLocalTimeMoves)
 {
     RunningDevice device;
@@ -83,4 +92,14 @@ TEST(DevdClock, WatchdogNamesTheThreadThatNeverSettles)
     EXPECT_NE(synced.error().find("process " + std::to_string(pid)), std::string::npos) << synced.error();
     EXPECT_TRUE(device.control().kill(pid));
     EXPECT_TRUE(device.control().sync());
+}
+
+TEST(DevdClock, RealClockEndsSleepsByItselfAndRefusesAdvance)
+{
+    RunningDevice device(std::chrono::seconds(10), "real");
+    ASSERT_TRUE(device.ready());
+    const std::uint32_t pid = device.run(u"sleep 30 6");
+    EXPECT_EQ(device.control().wait(pid).value(), 6);
+    EXPECT_EQ(device.control().status().value().clockMode, kv::emu::ClockMode::real);
+    EXPECT_FALSE(device.control().advance(10ms));
 }

@@ -121,3 +121,19 @@ TEST(DevdMisbehaviour, DeviceSocketRefusesStrangersAndOldVersions)
     ASSERT_TRUE(device.control().advance(10ms));
     EXPECT_EQ(device.control().wait(pid).value(), 4);
 }
+
+TEST(DevdMisbehaviour, ClientAskingAgainBeforeItsReplyIsDisconnected)
+{
+    RunningDevice device;
+    ASSERT_TRUE(device.ready());
+    const std::uint32_t pid = device.run(u"sleep 4294967295 0");
+    auto socket = SeqPacketSocket::connect(kv::emu::devicePaths::controlSocket(device.dir()));
+    ASSERT_TRUE(socket);
+    ASSERT_TRUE(socket->sendRaw(controlHello()));
+    ASSERT_EQ(socket->receive().status, ReceiveStatus::packet);
+    ASSERT_TRUE(socket->sendRaw(packet(WaitProcess::id, encodePayload(WaitProcess { pid }))));
+    ASSERT_TRUE(socket->sendRaw(packet(QueryStatus::id, {})));
+    EXPECT_TRUE(disconnected(*socket));
+    EXPECT_NE(device.eventLog().find("new request while one is pending"), std::string::npos);
+    EXPECT_TRUE(device.control().kill(pid));
+}

@@ -13,7 +13,7 @@ extern char** environ;
 
 namespace kv::devd::test {
 
-RunningDevice::RunningDevice(std::chrono::milliseconds settleTimeout)
+RunningDevice::RunningDevice(std::chrono::milliseconds settleTimeout, const char* clock)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "devd-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
@@ -27,9 +27,9 @@ RunningDevice::RunningDevice(std::chrono::milliseconds settleTimeout)
     std::string devd = DEVD_EXECUTABLE;
     std::string device = dir_.string();
     std::string timeout = std::to_string(settleTimeout.count());
-    std::string deviceFlag = "--device", clockFlag = "--clock", manual = "manual",
+    std::string deviceFlag = "--device", clockFlag = "--clock", clockMode = clock,
                 timeoutFlag = "--settle-timeout";
-    char* arguments[] = { devd.data(), deviceFlag.data(), device.data(), clockFlag.data(), manual.data(),
+    char* arguments[] = { devd.data(), deviceFlag.data(), device.data(), clockFlag.data(), clockMode.data(),
         timeoutFlag.data(), timeout.data(), nullptr };
     if (::posix_spawn(&devd_, devd.c_str(), nullptr, nullptr, arguments, environ) != 0) {
         ADD_FAILURE() << "cannot start devd";

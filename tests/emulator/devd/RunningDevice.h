@@ -1,6 +1,6 @@
 #pragma once
 
-// A devd with the manual clock on a fresh temporary device folder holding the test program
+// A devd (manual clock unless told) on a fresh temporary device folder holding the test program
 // at \Programs\Tester.exe; shut down and removed at the end.
 
 #include "emulator/control/DeviceControl.h"
@@ -18,7 +18,8 @@ inline constexpr char16_t testerPath[] = u"\\Programs\\Tester.exe";
 
 class RunningDevice {
 public:
-    explicit RunningDevice(std::chrono::milliseconds settleTimeout = std::chrono::seconds(10));
+    explicit RunningDevice(
+        std::chrono::milliseconds settleTimeout = std::chrono::seconds(10), const char* clock = "manual");
     ~RunningDevice();
     RunningDevice(const RunningDevice&) = delete;
     RunningDevice& operator=(const RunningDevice&) = delete;

@@ -2,6 +2,7 @@
 // it reports what it saw through its exit code, which the tests read with `wait`.
 //   sleep MS CODE          sleep MS of device time, exit with CODE
 //   tick MS                sleep MS, exit with the tick count / 100
+//   repeat N MS            sleep MS, N times over, exit with the tick count / 100
 //   hold NAME MS           own mutex NAME for MS (0: forever); exit 183 if it already existed
 //   take NAME              open mutex NAME and wait for it; exit with the wait result
 //   thread MS              a second thread sleeps MS; the main thread waits for it, exits 7
@@ -81,6 +82,10 @@ int main()
         code = number(second);
     } else if (verb == "tick") {
         kv::kernel::sleep(number(first));
+        code = tickCount() / 100;
+    } else if (verb == "repeat") {
+        for (std::uint32_t i = 0; i < number(first); ++i)
+            kv::kernel::sleep(number(second));
         code = tickCount() / 100;
     } else if (verb == "hold") {
         code = runHold(first, number(second));
