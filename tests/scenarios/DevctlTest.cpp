@@ -2,12 +2,14 @@
 
 #include "emulator/device/FlatJson.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
@@ -210,6 +212,33 @@ namespace {
         const fs::path pulled = deviceDir() / "pulled.txt";
         ASSERT_EQ(devctl({ "-d", dir(), "pull", "\\My Documents\\NOTE.TXT", pulled.string() }).status, 0);
         EXPECT_EQ(readAll(pulled), "hello device");
+    }
+
+    TEST_F(DevctlTest, CreatesBootsAndStopsADeviceOfItsOwn)
+    {
+        // devd is found beside devctl in the build tree, as a user's shell would find it.
+        ::unsetenv(emu::devdOverrideVariable);
+        const std::string second = (deviceDir() / "second").string();
+        ASSERT_EQ(devctl({ "create", second, "--profile", "square" }).status, 0);
+        DevctlRun booted = devctl({ "--json", "boot", second, "--clock", "manual" });
+        ASSERT_EQ(booted.status, 0) << booted.err;
+        auto boot = emu::parseFlatJsonObject(booted.out);
+        ASSERT_TRUE(boot) << booted.out;
+        const auto devdPid = static_cast<pid_t>(std::get<std::int64_t>(boot->at("devdPid")));
+
+        auto status = emu::parseFlatJsonObject(devctl({ "--json", "-d", second, "status" }).out);
+        DevctlRun stopped = devctl({ "-d", second, "shutdown" });
+        if (stopped.status != 0)
+            ::kill(devdPid, SIGKILL); // leave no device behind
+        ASSERT_TRUE(status);
+        EXPECT_EQ(std::get<std::string>(status->at("profile")), "square");
+        EXPECT_EQ(stopped.status, 0) << stopped.err;
+        // devd may answer the shutdown a moment before it closes its socket.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (emu::controlSocketAccepts(second) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(emu::controlSocketAccepts(second));
+        EXPECT_EQ(devctl({ "-d", second, "status" }).status, 1);
     }
 
     TEST_F(DevctlTest, HelpAndReferenceComeFromTheCommandTable)
