@@ -19,9 +19,7 @@ std::u16string TemporaryOutput::temporaryNameFor(std::u16string_view plainPath)
 TemporaryOutput::TemporaryOutput(std::u16string temporaryPath)
     : temporaryPath_(std::move(temporaryPath))
 {
-    stream_ = kernel::Stream::open(temporaryPath_, "wb");
-    if (stream_ && !kernel::setFileAttributes(temporaryPath_, kernel::attributeHidden))
-        discard();
+    stream_ = kernel::Stream::createHidden(temporaryPath_);
 }
 
 TemporaryOutput::~TemporaryOutput()
@@ -45,13 +43,19 @@ bool TemporaryOutput::commit(std::u16string_view finalPath)
     if (!stream_ || done_)
         return false;
     const bool complete = stream_->sync() && stream_->close();
-    if (!complete || !kernel::setFileAttributes(temporaryPath_, 0)
-        || !kernel::moveFile(temporaryPath_, finalPath)) {
+    if (!complete || !kernel::moveFile(temporaryPath_, finalPath)) {
         discard();
         return false;
     }
     stream_.reset();
     done_ = true;
+    // Unhidden only under its final name: a crash before this leaves a hidden complete file,
+    // which scans skip and the next run replaces, never a visible temporary one. Callers remove
+    // the source only after this succeeded.
+    if (!kernel::setFileAttributes(finalPath, 0)) {
+        kernel::deleteFile(finalPath);
+        return false;
+    }
     return true;
 }
 

@@ -17,7 +17,7 @@ public:
     // The temporary name for both outputs of one plain file (its ".kvenc" form and itself).
     static std::u16string temporaryNameFor(std::u16string_view plainPath);
 
-    // Creates (or truncates a leftover) `temporaryPath`; check isOpen().
+    // Creates `temporaryPath` hidden from the start, replacing a leftover; check isOpen().
     explicit TemporaryOutput(std::u16string temporaryPath);
     ~TemporaryOutput();
     TemporaryOutput(const TemporaryOutput&) = delete;
@@ -26,8 +26,8 @@ public:
     bool isOpen() const { return stream_ != nullptr; }
     kernel::Stream& stream() { return *stream_; }
 
-    // Makes the content durable, unhides it and renames it over `finalPath`. On failure the
-    // temporary file is removed and `finalPath` is as it was.
+    // Makes the content durable, renames it over `finalPath` and unhides it there. On failure
+    // the output is removed; the caller's source is untouched.
     bool commit(std::u16string_view finalPath);
 
 private:
