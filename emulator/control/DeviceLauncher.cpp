@@ -1,5 +1,7 @@
 #include "emulator/control/DeviceLauncher.h"
 
+#include "platform/ipc/UniqueFd.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,25 +29,6 @@ namespace {
     {
         return devicePaths::logFolder(dir) / "devd-console.txt";
     }
-
-    class FileDescriptor {
-    public:
-        explicit FileDescriptor(int fd)
-            : fd_(fd)
-        {
-        }
-        ~FileDescriptor()
-        {
-            if (fd_ >= 0)
-                ::close(fd_);
-        }
-        FileDescriptor(const FileDescriptor&) = delete;
-        FileDescriptor& operator=(const FileDescriptor&) = delete;
-        int get() const { return fd_; }
-
-    private:
-        int fd_;
-    };
 
     class SpawnFileActions {
     public:
@@ -112,7 +95,7 @@ bool controlSocketAccepts(const fs::path& dir)
         return false;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    FileDescriptor socket(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    ipc::UniqueFd socket(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
     if (socket.get() < 0)
         return false;
     return ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;

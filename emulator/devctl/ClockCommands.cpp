@@ -44,27 +44,17 @@ namespace {
                     "'" + arguments[1] + "' is not a local time like 2026-12-16T08:00:00");
         }
 
-        auto device = connectDevice(invocation);
-        if (!device)
-            return failureOf(device);
-        if (duration) {
-            if (auto advanced = device.value()->advance(*duration); !advanced)
-                return failureOf(advanced);
-        } else if (localTime) {
-            if (auto set = device.value()->setLocalTime(*localTime); !set)
-                return failureOf(set);
-        }
-        return clockReply(*device.value());
+        return onDevice(invocation, [&](DeviceControl& device) {
+            ControlStatus changed = duration ? device.advance(*duration)
+                : localTime                  ? device.setLocalTime(*localTime)
+                                             : ControlStatus(Done {});
+            return changed ? clockReply(device) : failureOf(changed);
+        });
     }
 
     Outcome sync(const Invocation& invocation)
     {
-        auto device = connectDevice(invocation);
-        if (!device)
-            return failureOf(device);
-        if (auto settled = device.value()->sync(); !settled)
-            return failureOf(settled);
-        return Outcome::success();
+        return onDevice(invocation, [](DeviceControl& device) { return doneOr(device.sync()); });
     }
 
 } // namespace

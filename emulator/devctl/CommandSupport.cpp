@@ -4,16 +4,20 @@
 
 namespace kv::emu::devctl {
 
-ControlResult<std::unique_ptr<DeviceControl>> connectDevice(const Invocation& invocation)
+Outcome onDevice(const Invocation& invocation, const std::function<Outcome(DeviceControl&)>& action)
 {
-    using Result = ControlResult<std::unique_ptr<DeviceControl>>;
     if (auto folder = requireDeviceFolder(invocation); !folder)
-        return Result::failure(folder.error());
+        return failureOf(folder);
     auto connection = DeviceControl::connect(invocation.deviceDir);
     if (!connection)
-        return Result::failure("device " + invocation.deviceDir.string() + " is not running ("
+        return Outcome::failure("device " + invocation.deviceDir.string() + " is not running ("
             + connection.error() + "); start it with 'devctl boot DIR'");
-    return connection;
+    return action(*connection.value());
+}
+
+Outcome doneOr(const ControlStatus& status)
+{
+    return status ? Outcome::success() : failureOf(status);
 }
 
 ControlStatus requireDeviceFolder(const Invocation& invocation)

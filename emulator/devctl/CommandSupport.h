@@ -6,13 +6,13 @@
 #include "emulator/control/DeviceControl.h"
 #include "emulator/devctl/CommandTable.h"
 
-#include <memory>
+#include <functional>
 #include <string>
 
 namespace kv::emu::devctl {
 
-// The running device of the invocation, or the reason it cannot be reached.
-ControlResult<std::unique_ptr<DeviceControl>> connectDevice(const Invocation& invocation);
+// Runs `action` on the invocation's running device, or fails with the reason it cannot be reached.
+Outcome onDevice(const Invocation& invocation, const std::function<Outcome(DeviceControl&)>& action);
 
 // Fails unless the invocation's folder holds a device (its device.json); files and the registry
 // are reached directly, with or without devd running.
@@ -22,6 +22,9 @@ template<typename T> Outcome failureOf(const ControlResult<T>& result)
 {
     return Outcome::failure(result.error());
 }
+
+// Success without output, or the device's reason.
+Outcome doneOr(const ControlStatus& status);
 
 // A reply of one record, printed as its fields unless `text` is given.
 Reply recordReply(JsonRecord record, std::optional<std::string> text = std::nullopt);

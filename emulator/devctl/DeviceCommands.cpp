@@ -105,31 +105,25 @@ namespace {
 
     Outcome status(const Invocation& invocation)
     {
-        auto device = connectDevice(invocation);
-        if (!device)
-            return failureOf(device);
-        auto state = device.value()->status();
-        if (!state)
-            return failureOf(state);
-        const DeviceStatus& value = state.value();
-        JsonRecord record;
-        record.add("device", invocation.deviceDir.string())
-            .add("profile", value.profile)
-            .add("clock", value.clockMode == ClockMode::manual ? "manual" : "real")
-            .add("tickCount", std::int64_t { value.tickCount })
-            .add("localTime", formatLocalTime(value.localTimeMs))
-            .add("processCount", std::int64_t { value.processCount });
-        return Outcome::success(recordReply(std::move(record)));
+        return onDevice(invocation, [&](DeviceControl& device) {
+            auto state = device.status();
+            if (!state)
+                return failureOf(state);
+            const DeviceStatus& value = state.value();
+            JsonRecord record;
+            record.add("device", invocation.deviceDir.string())
+                .add("profile", value.profile)
+                .add("clock", value.clockMode == ClockMode::manual ? "manual" : "real")
+                .add("tickCount", std::int64_t { value.tickCount })
+                .add("localTime", formatLocalTime(value.localTimeMs))
+                .add("processCount", std::int64_t { value.processCount });
+            return Outcome::success(recordReply(std::move(record)));
+        });
     }
 
     Outcome shutdown(const Invocation& invocation)
     {
-        auto device = connectDevice(invocation);
-        if (!device)
-            return failureOf(device);
-        if (auto done = device.value()->shutdown(); !done)
-            return failureOf(done);
-        return Outcome::success();
+        return onDevice(invocation, [](DeviceControl& device) { return doneOr(device.shutdown()); });
     }
 
 } // namespace

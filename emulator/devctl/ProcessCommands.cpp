@@ -6,12 +6,15 @@ namespace kv::emu::devctl {
 
 namespace {
 
-    std::optional<std::uint32_t> parsePid(const std::string& text, std::string& reason)
+    // Commands on one process: the id is checked before the device is reached.
+    Outcome onProcess(
+        const Invocation& invocation, const std::function<Outcome(DeviceControl&, std::uint32_t)>& action)
     {
+        const std::string& text = invocation.arguments.front();
         auto pid = parseUnsigned32(text);
         if (!pid || *pid == 0)
-            reason = "'" + text + "' is not a process id";
-        return pid && *pid != 0 ? pid : std::nullopt;
+            return Outcome::usageError("'" + text + "' is not a process id");
+        return onDevice(invocation, [&](DeviceControl& device) { return action(device, *pid); });
     }
 
     Outcome run(const Invocation& invocation)
@@ -21,67 +24,52 @@ namespace {
             return Outcome::usageError("program path must be a device path starting with \\ (or /)");
         std::vector<std::string> programArguments(
             invocation.arguments.begin() + 1, invocation.arguments.end());
-        auto device = connectDevice(invocation);
-        if (!device)
-            return failureOf(device);
-        auto pid = device.value()->run(path, joinCommandLine(programArguments));
-        if (!pid)
-            return failureOf(pid);
-        JsonRecord record;
-        record.add("pid", std::int64_t { pid.value() });
-        return Outcome::success(recordReply(std::move(record), std::to_string(pid.value())));
+        return onDevice(invocation, [&](DeviceControl& device) {
+            auto pid = device.run(path, joinCommandLine(programArguments));
+            if (!pid)
+                return failureOf(pid);
+            JsonRecord record;
+            record.add("pid", std::int64_t { pid.value() });
+            return Outcome::success(recordReply(std::move(record), std::to_string(pid.value())));
+        });
     }
 
     Outcome listProcesses(const Invocation& invocation)
     {
-        auto device = connectDevice(invocation);
-        if (!device)
-            return failureOf(device);
-        auto processes = device.value()->processes();
-        if (!processes)
-            return failureOf(processes);
-        Reply reply;
-        reply.list = true;
-        for (const ProcessInfo& process : processes.value()) {
-            JsonRecord record;
-            record.add("pid", std::int64_t { process.pid })
-                .add("threads", std::int64_t { process.threadCount })
-                .add("module", kernel::toUtf8(process.modulePath))
-                .add("commandLine", kernel::toUtf8(process.commandLine));
-            reply.records.push_back(std::move(record));
-        }
-        return Outcome::success(std::move(reply));
+        return onDevice(invocation, [](DeviceControl& device) {
+            auto processes = device.processes();
+            if (!processes)
+                return failureOf(processes);
+            Reply reply;
+            reply.list = true;
+            for (const ProcessInfo& process : processes.value()) {
+                JsonRecord record;
+                record.add("pid", std::int64_t { process.pid })
+                    .add("threads", std::int64_t { process.threadCount })
+                    .add("module", kernel::toUtf8(process.modulePath))
+                    .add("commandLine", kernel::toUtf8(process.commandLine));
+                reply.records.push_back(std::move(record));
+            }
+            return Outcome::success(std::move(reply));
+        });
     }
 
     Outcome kill(const Invocation& invocation)
     {
-        std::string reason;
-        auto pid = parsePid(invocation.arguments.front(), reason);
-        if (!pid)
-            return Outcome::usageError(reason);
-        auto device = connectDevice(invocation);
-        if (!device)
-            return failureOf(device);
-        if (auto killed = device.value()->kill(*pid); !killed)
-            return failureOf(killed);
-        return Outcome::success();
+        return onProcess(
+            invocation, [](DeviceControl& device, std::uint32_t pid) { return doneOr(device.kill(pid)); });
     }
 
     Outcome wait(const Invocation& invocation)
     {
-        std::string reason;
-        auto pid = parsePid(invocation.arguments.front(), reason);
-        if (!pid)
-            return Outcome::usageError(reason);
-        auto device = connectDevice(invocation);
-        if (!device)
-            return failureOf(device);
-        auto exitCode = device.value()->wait(*pid);
-        if (!exitCode)
-            return failureOf(exitCode);
-        JsonRecord record;
-        record.add("pid", std::int64_t { *pid }).add("exitCode", std::int64_t { exitCode.value() });
-        return Outcome::success(recordReply(std::move(record), std::to_string(exitCode.value())));
+        return onProcess(invocation, [](DeviceControl& device, std::uint32_t pid) {
+            auto exitCode = device.wait(pid);
+            if (!exitCode)
+                return failureOf(exitCode);
+            JsonRecord record;
+            record.add("pid", std::int64_t { pid }).add("exitCode", std::int64_t { exitCode.value() });
+            return Outcome::success(recordReply(std::move(record), std::to_string(exitCode.value())));
+        });
     }
 
 } // namespace

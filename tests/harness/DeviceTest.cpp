@@ -10,7 +10,6 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace kv::test {
 
@@ -49,9 +48,8 @@ namespace {
 
 void DeviceTest::SetUp()
 {
-    std::string pattern = (fs::temp_directory_path() / "kv-device-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder";
-    deviceDir_ = pattern;
+    deviceDir_ = folder_.path();
+    ASSERT_FALSE(deviceDir_.empty()) << "cannot make a temporary folder";
     auto created = emu::createDeviceFolder(deviceDir_, profileName());
     ASSERT_TRUE(created) << created.error();
     ASSERT_TRUE(boot());
@@ -64,10 +62,6 @@ void DeviceTest::TearDown()
     stopDevice();
     kernel::setRegistryPath({});
     kernel::setDeviceRoots({});
-    if (!deviceDir_.empty()) {
-        std::error_code ignored;
-        fs::remove_all(deviceDir_, ignored);
-    }
 }
 
 bool DeviceTest::boot()

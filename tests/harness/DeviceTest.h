@@ -7,6 +7,7 @@
 #include "emulator/control/DeviceControl.h"
 #include "emulator/control/DeviceLauncher.h"
 #include "platform/kernel/Registry.h"
+#include "tests/harness/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,7 @@ private:
     bool boot();
     void stopDevice();
 
+    TemporaryFolder folder_ { "kv-device" }; // removed after TearDown has stopped devd
     std::filesystem::path deviceDir_;
     std::unique_ptr<emu::DeviceControl> control_;
     pid_t devdPid_ = 0;

@@ -3,11 +3,11 @@
 #include "emulator/control/DeviceControl.h"
 #include "emulator/device/DeviceProfile.h"
 #include "platform/kernel/Registry.h"
+#include "tests/harness/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <unistd.h>
 
 namespace kv::emu {
 namespace {
@@ -16,19 +16,11 @@ namespace {
 
     class DeviceFolderTest : public ::testing::Test {
     protected:
-        void SetUp() override
-        {
-            std::string pattern = (fs::temp_directory_path() / "kv-device-folder-XXXXXX").string();
-            ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-            scratch_ = pattern;
-        }
-        void TearDown() override
-        {
-            kernel::setRegistryPath({});
-            fs::remove_all(scratch_);
-        }
+        void SetUp() override { ASSERT_FALSE(scratch_.empty()); }
+        void TearDown() override { kernel::setRegistryPath({}); }
 
-        fs::path scratch_;
+        test::TemporaryFolder folder_ { "kv-device-folder" };
+        const fs::path& scratch_ = folder_.path();
     };
 
     TEST_F(DeviceFolderTest, EveryProfileLaysOutAFactoryFreshDevice)

@@ -1,6 +1,7 @@
 #include "emulator/control/DeviceLauncher.h"
 
 #include "emulator/device/DeviceFolder.h"
+#include "tests/harness/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,9 @@ namespace {
     protected:
         void SetUp() override
         {
-            std::string pattern = (fs::temp_directory_path() / "kv-launcher-XXXXXX").string();
-            ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-            scratch_ = pattern;
-            device_ = scratch_ / "device";
+            ASSERT_FALSE(scratch_.empty());
             ASSERT_TRUE(createDeviceFolder(device_, "vga"));
         }
-        void TearDown() override { fs::remove_all(scratch_); }
 
         fs::path script(const std::string& name, const std::string& body)
         {
@@ -44,8 +41,9 @@ namespace {
             return options;
         }
 
-        fs::path scratch_;
-        fs::path device_;
+        test::TemporaryFolder folder_ { "kv-launcher" };
+        const fs::path& scratch_ = folder_.path();
+        const fs::path device_ = scratch_ / "device";
     };
 
     TEST_F(DeviceLauncherTest, ADevdThatDiesEarlyIsReportedWithItsLastWords)
