@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace kv::gfx {
 
@@ -299,30 +300,45 @@ bool DeviceContext::copyFrom(const Surface& source, Point sourceOrigin, const Re
         return true;
     }
 
+    // Source columns are worked out once per call; -1 marks a column outside the source.
+    std::vector<int> columns;
+    if (usesSource) {
+        columns.resize(static_cast<std::size_t>(drawn.width()));
+        for (int x = drawn.left; x < drawn.right; ++x) {
+            const int sx = sx0 + scaledIndex(x - device.left, target.width(), sourceWidth);
+            columns[static_cast<std::size_t>(x - drawn.left)] = sx >= 0 && sx < from.width() ? sx : -1;
+        }
+    }
     const Pixel key = keyColor ? toPixel(*keyColor) : 0;
+    const bool plainCopy = !keyColor && index == ropIndex(rop::SourceCopy);
     const Brush& brush = state_->brush;
     const bool usesPattern = !keyColor && ropUsesPattern(index);
     for (int y = drawn.top; y < drawn.bottom; ++y) {
         const int sy = sy0 + scaledIndex(y - device.top, target.height(), sourceHeight);
         if (usesSource && (sy < 0 || sy >= from.height()))
             continue;
-        Pixel* row = to.row(y);
+        Pixel* row = to.row(y) + drawn.left;
         const Pixel* sourceRow = usesSource ? from.row(sy) : nullptr;
-        for (int x = drawn.left; x < drawn.right; ++x) {
+        for (int i = 0; i < drawn.width(); ++i) {
             Pixel s = 0;
             if (usesSource) {
-                const int sx = sx0 + scaledIndex(x - device.left, target.width(), sourceWidth);
-                if (sx < 0 || sx >= from.width())
+                const int sx = columns[static_cast<std::size_t>(i)];
+                if (sx < 0)
                     continue;
                 s = sourceRow[sx] & kPixelMask;
+                if (keyColor) {
+                    if (s != key)
+                        row[i] = s;
+                    continue;
+                }
+                if (plainCopy) {
+                    row[i] = s;
+                    continue;
+                }
             }
-            if (keyColor) {
-                if (s != key)
-                    row[x] = s;
-                continue;
-            }
-            const Pixel p = usesPattern ? brush.pixelAt(x - state_->origin.x, y - state_->origin.y) : 0;
-            row[x] = applyRop(index, row[x], s, p);
+            const Pixel p
+                = usesPattern ? brush.pixelAt(drawn.left + i - state_->origin.x, y - state_->origin.y) : 0;
+            row[i] = applyRop(index, row[i], s, p);
         }
     }
     damage(drawn);
