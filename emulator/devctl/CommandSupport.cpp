@@ -10,8 +10,7 @@ Outcome onDevice(const Invocation& invocation, const std::function<Outcome(Devic
         return failureOf(folder);
     auto connection = DeviceControl::connect(invocation.deviceDir);
     if (!connection)
-        return Outcome::failure("device " + invocation.deviceDir.string() + " is not running ("
-            + connection.error() + "); start it with 'devctl boot DIR'");
+        return Outcome::failure(connection.error() + " (if it is not booted: 'devctl boot DIR')");
     return action(*connection.value());
 }
 

@@ -44,6 +44,14 @@ namespace {
         auto status = device().status();
         ASSERT_TRUE(status) << status.error();
         EXPECT_EQ(status.value().tickCount, 40'000u);
+
+        // The event log stamps the exit with the device time it happened at.
+        const std::string exitStamp = "40000 process " + std::to_string(*pid) + " ";
+        bool logged = false;
+        for (const std::string& line : eventLog(true))
+            logged = logged
+                || (line.starts_with(exitStamp) && line.find("exited with code 40") != std::string::npos);
+        EXPECT_TRUE(logged) << "no exit at tick 40000 in the event log";
     }
 
     TEST_F(ProcessScenarioTest, ManualClockStandsStillWithoutAdvance)
