@@ -47,6 +47,21 @@ namespace {
         return Font::create(FontSpec { u"System", 0, 700, false, FontQuality::Default, 0 });
     }
 
+    // Coordinates beyond this are refused or clamped, so no sum of two can overflow; every
+    // surface is far smaller.
+    constexpr int kCoordinateLimit = 1 << 28;
+
+    bool withinCoordinateLimit(int value)
+    {
+        return value >= -kCoordinateLimit && value <= kCoordinateLimit;
+    }
+
+    Rect bounded(const Rect& r)
+    {
+        auto clamp = [](int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); };
+        return Rect { clamp(r.left), clamp(r.top), clamp(r.right), clamp(r.bottom) };
+    }
+
     // Maps destination offset i of `length` onto a source range of `sourceLength` by dropping or
     // repeating whole pixels.
     int scaledIndex(int i, int length, int sourceLength)
@@ -102,8 +117,9 @@ DeviceContext DeviceContext::forSurface(
     auto state = std::make_unique<State>();
     state->caps = caps;
     state->target = target;
-    state->origin = Point { area.left, area.top };
-    state->clip = area.intersect(target.bounds());
+    const Rect client = bounded(area);
+    state->origin = Point { client.left, client.top };
+    state->clip = client.intersect(target.bounds());
     state->damage = std::move(damage);
     state->bitmap = std::move(keepAlive);
     state->font = defaultFont();
@@ -256,9 +272,15 @@ void DeviceContext::damage(const Rect& deviceArea) const
         state_->damage(deviceArea);
 }
 
-bool DeviceContext::copyFrom(const Surface& source, Point sourceOrigin, const Rect& target, int sourceX,
-    int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rasterOp, const ColorRef* keyColor)
+bool DeviceContext::copyFrom(const Surface& source, Point sourceOrigin, int targetX, int targetY,
+    int targetWidth, int targetHeight, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+    std::uint32_t rasterOp, const ColorRef* keyColor)
 {
+    for (int value :
+        { targetX, targetY, targetWidth, targetHeight, sourceX, sourceY, sourceWidth, sourceHeight })
+        if (!withinCoordinateLimit(value))
+            return false;
+    const Rect target = Rect::fromSize(targetX, targetY, targetWidth, targetHeight);
     if (!state_ || target.width() < 0 || target.height() < 0 || sourceWidth < 0 || sourceHeight < 0)
         return false;
     const std::uint8_t index = ropIndex(rasterOp);
@@ -348,53 +370,52 @@ bool DeviceContext::copyFrom(const Surface& source, Point sourceOrigin, const Re
 bool DeviceContext::bitBlt(int x, int y, int width, int height, const DeviceContext& source, int sourceX,
     int sourceY, std::uint32_t rasterOp)
 {
-    return copyFrom(source.surface(), source.origin(), Rect::fromSize(x, y, width, height), sourceX, sourceY,
-        width, height, rasterOp, nullptr);
+    return copyFrom(source.surface(), source.origin(), x, y, width, height, sourceX, sourceY, width, height,
+        rasterOp, nullptr);
 }
 
 bool DeviceContext::bitBlt(int x, int y, int width, int height, const Bitmap& source, int sourceX,
     int sourceY, std::uint32_t rasterOp)
 {
-    return copyFrom(source.surface(), Point {}, Rect::fromSize(x, y, width, height), sourceX, sourceY, width,
-        height, rasterOp, nullptr);
+    return copyFrom(
+        source.surface(), Point {}, x, y, width, height, sourceX, sourceY, width, height, rasterOp, nullptr);
 }
 
 bool DeviceContext::stretchBlt(int x, int y, int width, int height, const DeviceContext& source, int sourceX,
     int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rasterOp)
 {
-    return copyFrom(source.surface(), source.origin(), Rect::fromSize(x, y, width, height), sourceX, sourceY,
-        sourceWidth, sourceHeight, rasterOp, nullptr);
+    return copyFrom(source.surface(), source.origin(), x, y, width, height, sourceX, sourceY, sourceWidth,
+        sourceHeight, rasterOp, nullptr);
 }
 
 bool DeviceContext::stretchBlt(int x, int y, int width, int height, const Bitmap& source, int sourceX,
     int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rasterOp)
 {
-    return copyFrom(source.surface(), Point {}, Rect::fromSize(x, y, width, height), sourceX, sourceY,
-        sourceWidth, sourceHeight, rasterOp, nullptr);
+    return copyFrom(source.surface(), Point {}, x, y, width, height, sourceX, sourceY, sourceWidth,
+        sourceHeight, rasterOp, nullptr);
 }
 
 bool DeviceContext::transparentBlt(int x, int y, int width, int height, const DeviceContext& source,
     int sourceX, int sourceY, int sourceWidth, int sourceHeight, ColorRef keyColor)
 {
     const ColorRef key = keyColor & kPixelMask;
-    return copyFrom(source.surface(), source.origin(), Rect::fromSize(x, y, width, height), sourceX, sourceY,
-        sourceWidth, sourceHeight, rop::SourceCopy, &key);
+    return copyFrom(source.surface(), source.origin(), x, y, width, height, sourceX, sourceY, sourceWidth,
+        sourceHeight, rop::SourceCopy, &key);
 }
 
 bool DeviceContext::transparentBlt(int x, int y, int width, int height, const Bitmap& source, int sourceX,
     int sourceY, int sourceWidth, int sourceHeight, ColorRef keyColor)
 {
     const ColorRef key = keyColor & kPixelMask;
-    return copyFrom(source.surface(), Point {}, Rect::fromSize(x, y, width, height), sourceX, sourceY,
-        sourceWidth, sourceHeight, rop::SourceCopy, &key);
+    return copyFrom(source.surface(), Point {}, x, y, width, height, sourceX, sourceY, sourceWidth,
+        sourceHeight, rop::SourceCopy, &key);
 }
 
 bool DeviceContext::patBlt(int x, int y, int width, int height, std::uint32_t rasterOp)
 {
     if (ropUsesSource(ropIndex(rasterOp)))
         return false;
-    return copyFrom(
-        Surface {}, Point {}, Rect::fromSize(x, y, width, height), 0, 0, width, height, rasterOp, nullptr);
+    return copyFrom(Surface {}, Point {}, x, y, width, height, 0, 0, width, height, rasterOp, nullptr);
 }
 
 void DeviceContext::fillWithBrush(const Rect& deviceArea, const Brush& brush)
@@ -418,7 +439,7 @@ bool DeviceContext::fillRect(const Rect& area, const Brush& brush)
 {
     if (!state_ || !brush)
         return false;
-    fillWithBrush(area.offset(state_->origin.x, state_->origin.y), brush);
+    fillWithBrush(bounded(area).offset(state_->origin.x, state_->origin.y), brush);
     return true;
 }
 
@@ -428,7 +449,7 @@ bool DeviceContext::frameRect(const Rect& area, const Brush& brush)
         return false;
     if (area.empty())
         return true;
-    const Rect r = area.offset(state_->origin.x, state_->origin.y);
+    const Rect r = bounded(area).offset(state_->origin.x, state_->origin.y);
     fillWithBrush(Rect { r.left, r.top, r.right, r.top + 1 }, brush);
     fillWithBrush(Rect { r.left, r.bottom - 1, r.right, r.bottom }, brush);
     fillWithBrush(Rect { r.left, r.top, r.left + 1, r.bottom }, brush);
@@ -442,7 +463,7 @@ bool DeviceContext::rectangle(const Rect& area)
         return false;
     if (area.empty())
         return true;
-    const Rect r = area.offset(state_->origin.x, state_->origin.y);
+    const Rect r = bounded(area).offset(state_->origin.x, state_->origin.y);
     if (state_->pen.isNull()) {
         fillWithBrush(r, state_->brush);
         return true;
@@ -464,6 +485,11 @@ bool DeviceContext::lineTo(Point to)
     if (!state_)
         return false;
     const Point from = std::exchange(state_->position, to);
+    // Far-off end points would make the walk below take seconds; no screen needs them.
+    constexpr int kLineLimit = 1 << 16;
+    for (int v : { from.x, from.y, to.x, to.y })
+        if (v < -kLineLimit || v > kLineLimit)
+            return false;
     if (state_->pen.isNull())
         return true;
     const Pixel color = toPixel(state_->pen.color());
@@ -500,6 +526,8 @@ bool DeviceContext::setPixel(int x, int y, ColorRef color)
 {
     if (!state_)
         return false;
+    if (!withinCoordinateLimit(x) || !withinCoordinateLimit(y))
+        return false;
     const Point p { x + state_->origin.x, y + state_->origin.y };
     if (!state_->clip.contains(p))
         return false;
@@ -511,6 +539,8 @@ bool DeviceContext::setPixel(int x, int y, ColorRef color)
 ColorRef DeviceContext::getPixel(int x, int y) const
 {
     if (!state_)
+        return kInvalidColor;
+    if (!withinCoordinateLimit(x) || !withinCoordinateLimit(y))
         return kInvalidColor;
     const Point p { x + state_->origin.x, y + state_->origin.y };
     if (!state_->target.bounds().contains(p))
@@ -548,6 +578,7 @@ int DeviceContext::drawText(std::u16string_view content, Rect& area, unsigned fo
 {
     if (!state_)
         return 0;
+    area = bounded(area);
     auto& engine = FontEngine::instance();
     const auto font = engine.resolve(state_->font.spec());
     if (!font)

@@ -149,8 +149,9 @@ private:
     struct State;
     explicit DeviceContext(std::unique_ptr<State> state);
 
-    bool copyFrom(const Surface& source, Point sourceOrigin, const Rect& target, int sourceX, int sourceY,
-        int sourceWidth, int sourceHeight, std::uint32_t rasterOp, const ColorRef* keyColor);
+    bool copyFrom(const Surface& source, Point sourceOrigin, int targetX, int targetY, int targetWidth,
+        int targetHeight, int sourceX, int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rasterOp,
+        const ColorRef* keyColor);
     void fillWithBrush(const Rect& deviceArea, const Brush& brush);
     void damage(const Rect& deviceArea) const;
 

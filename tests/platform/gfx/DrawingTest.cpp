@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,33 @@ namespace {
         EXPECT_EQ(memory[6 + 3], toPixel(R));
         EXPECT_EQ(memory[4], 0xABCDEFu) << "row padding";
         EXPECT_EQ(memory[6 + 4], 0xABCDEFu) << "row padding";
+    }
+
+    TEST(Robustness, ExtremeCoordinatesNeitherOverflowNorDrawAnywhereElse)
+    {
+        // Under the sanitizers a signed overflow anywhere in these calls aborts the test.
+        constexpr int kMax = std::numeric_limits<int>::max();
+        constexpr int kMin = std::numeric_limits<int>::min();
+        Canvas canvas(4, 4);
+        const Bitmap source = Bitmap::create(2, 2);
+        EXPECT_FALSE(canvas.dc.bitBlt(kMax, kMax, kMax, kMax, source, 0, 0, rop::SourceCopy));
+        EXPECT_FALSE(canvas.dc.stretchBlt(0, 0, 4, 4, source, kMin, 0, kMax, 2, rop::SourceCopy));
+        EXPECT_FALSE(canvas.dc.transparentBlt(kMin, kMin, kMax, kMax, source, 0, 0, 2, 2, 0));
+        EXPECT_FALSE(canvas.dc.patBlt(kMax, 0, kMax, 1, rop::PatternCopy));
+        EXPECT_FALSE(canvas.dc.setPixel(kMax, kMin, K));
+        EXPECT_EQ(canvas.dc.getPixel(kMin, kMax), kInvalidColor);
+        canvas.dc.moveTo(Point { kMin, kMin });
+        EXPECT_FALSE(canvas.dc.lineTo(Point { kMax, kMax }));
+        Rect huge { kMin, kMin, kMax, kMax };
+        canvas.dc.drawText(u"x", huge, text::Left | text::Top);
+        Rect farOff { kMax - 1, kMax - 1, kMax, kMax };
+        canvas.dc.drawText(u"x", farOff, 37);
+        EXPECT_EQ(canvas.picture(), (std::vector<std::string> { "....", "....", "....", "...." }));
+
+        // Rectangles reaching beyond every edge still cover exactly the canvas.
+        EXPECT_TRUE(canvas.dc.fillRect(Rect { kMin, kMin, kMax, kMax }, Brush::solid(R)));
+        EXPECT_TRUE(canvas.dc.frameRect(Rect { kMin, 1, kMax, 3 }, Brush::solid(B)));
+        EXPECT_EQ(canvas.picture(), (std::vector<std::string> { "rrrr", "bbbb", "bbbb", "rrrr" }));
     }
 
     TEST(Colours, InterfaceColoursAreBlueGreenRed)
