@@ -7,10 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace kv::gfx {
+
+void PrintTo(const LiveObjectCounts& c, std::ostream* out)
+{
+    *out << "{bitmaps " << c.bitmaps << ", contexts " << c.contexts << ", fonts " << c.fonts << ", brushes "
+         << c.brushes << ", pens " << c.pens << "}";
+}
 namespace {
 
     constexpr ColorRef W = rgb(0xFF, 0xFF, 0xFF), K = rgb(0, 0, 0), R = rgb(0xFF, 0, 0), B = rgb(0, 0, 0xFF);
@@ -91,6 +98,7 @@ namespace {
 
     TEST(Selection, ReturnsThePreviousObjectAndKeepsSelectedBitmapsAlive)
     {
+        Screen::current(); // the process's screen lives on; it is made on first use
         const LiveObjectCounts start = liveObjectCounts();
         {
             DeviceContext dc = DeviceContext::createCompatible(nullptr);
