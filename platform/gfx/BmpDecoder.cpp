@@ -95,7 +95,7 @@ Bitmap decodeBmp(std::span<const std::uint8_t> bytes, const ImageLimits& limits)
 
     const std::size_t h = kFileHeaderSize;
     long long width = core ? in.u16(h + 4) : in.i32(h + 4);
-    long long height = core ? static_cast<std::int16_t>(in.u16(h + 6)) : in.i32(h + 8);
+    long long height = core ? in.u16(h + 6) : in.i32(h + 8);
     const std::uint16_t planes = core ? in.u16(h + 8) : in.u16(h + 12);
     const std::uint16_t bitCount = core ? in.u16(h + 10) : in.u16(h + 14);
     const std::uint32_t compression = core ? kRgb : in.u32(h + 16);

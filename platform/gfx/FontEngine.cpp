@@ -150,7 +150,8 @@ struct FontEngine::State {
     GlyphImage rasterise(const ResolvedFont& font, char32_t character)
     {
         GlyphImage image;
-        if (!setSize(font))
+        // Control characters (tabs, stray line ends) take no room and show no missing-glyph box.
+        if (character < 0x20 || !setSize(font))
             return image;
         FT_Face face = faces[font.faceId].face;
         const FT_UInt index = FT_Get_Char_Index(face, character);

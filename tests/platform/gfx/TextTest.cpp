@@ -193,6 +193,18 @@ namespace {
         EXPECT_GT(prefixed.inked().bottom, bare.inked().bottom);
     }
 
+    TEST(DrawText, ControlCharactersTakeNoRoomAndDrawNothing)
+    {
+        TextCanvas canvas(200, 60);
+        EXPECT_EQ(canvas.dc.measureText(u"A\tB\x01").width, canvas.dc.measureText(u"AB").width);
+        TextCanvas lineEnds(200, 60);
+        TextCanvas plain(200, 60);
+        Rect a { 0, 0, 200, 60 }, b { 0, 0, 200, 60 };
+        lineEnds.dc.drawText(u"one\r\ntwo", a, 37);
+        plain.dc.drawText(u"onetwo", b, 37);
+        EXPECT_EQ(lineEnds.inked(), plain.inked());
+    }
+
     TEST(DrawText, OpaqueModeFillsTheCellWithTheBackgroundColour)
     {
         TextCanvas canvas(200, 60);
