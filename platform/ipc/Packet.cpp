@@ -4,6 +4,22 @@
 
 namespace kv::ipc {
 
+void encodeHeader(const PacketHeader& header, std::uint8_t (&out)[headerSize])
+{
+    std::size_t offset = 0;
+    const auto put = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            out[offset++] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    put(packetMagic, 4);
+    put(header.messageId, 2);
+    put(header.flags, 2);
+    put(header.sequence, 4);
+    put(header.descriptorCount, 2);
+    put(0, 2);
+    put(header.payloadLength, 4);
+}
+
 std::vector<std::uint8_t> encodeHeader(const PacketHeader& header)
 {
     WireWriter writer;

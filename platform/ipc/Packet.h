@@ -38,6 +38,8 @@ struct Packet {
 };
 
 std::vector<std::uint8_t> encodeHeader(const PacketHeader& header);
+// The same into a fixed buffer, for the send path that avoids building a packet copy.
+void encodeHeader(const PacketHeader& header, std::uint8_t (&out)[headerSize]);
 
 // Checks magic, reserved bits and that the header's lengths match what arrived; the failure
 // text is the one-line reason for disconnecting the sender.

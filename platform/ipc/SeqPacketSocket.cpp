@@ -91,22 +91,30 @@ bool SeqPacketSocket::setNonBlocking() const
     return flags >= 0 && ::fcntl(fd_.get(), F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-bool SeqPacketSocket::send(
-    const PacketHeader& header, std::span<const std::uint8_t> payload, std::span<const int> descriptors) const
+bool SeqPacketSocket::send(const PacketHeader& header, std::span<const std::uint8_t> payload,
+                           std::span<const int> descriptors) const
 {
-    std::vector<std::uint8_t> bytes = encodeHeader(header);
-    bytes.insert(bytes.end(), payload.begin(), payload.end());
-    return sendRaw(bytes, descriptors);
+    std::uint8_t headerBytes[headerSize];
+    encodeHeader(header, headerBytes);
+    return sendParts(headerBytes, payload, descriptors);
 }
 
 bool SeqPacketSocket::sendRaw(std::span<const std::uint8_t> bytes, std::span<const int> descriptors) const
 {
-    if (bytes.size() > maxPacketSize || descriptors.size() > maxDescriptors)
+    return sendParts(bytes, {}, descriptors);
+}
+
+bool SeqPacketSocket::sendParts(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
+                                std::span<const int> descriptors) const
+{
+    const std::size_t total = first.size() + second.size();
+    if (total > maxPacketSize || descriptors.size() > maxDescriptors)
         return false;
-    iovec part { const_cast<std::uint8_t*>(bytes.data()), bytes.size() };
+    iovec parts[] = { { const_cast<std::uint8_t*>(first.data()), first.size() },
+                      { const_cast<std::uint8_t*>(second.data()), second.size() } };
     msghdr message {};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
+    message.msg_iov = parts;
+    message.msg_iovlen = second.empty() ? 1 : 2;
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * maxDescriptors)] {};
     if (!descriptors.empty()) {
         message.msg_control = control;
@@ -121,13 +129,14 @@ bool SeqPacketSocket::sendRaw(std::span<const std::uint8_t> bytes, std::span<con
     do {
         sent = ::sendmsg(fd_.get(), &message, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
-    return sent == static_cast<ssize_t>(bytes.size());
+    return sent == static_cast<ssize_t>(total);
 }
 
 Received SeqPacketSocket::receive() const
 {
     Received received;
-    std::vector<std::uint8_t> buffer(maxPacketSize);
+    // One buffer per thread, allocated once: zeroing 64 KiB per packet would cost more than the packet.
+    thread_local std::vector<std::uint8_t> buffer(maxPacketSize);
     iovec part { buffer.data(), buffer.size() };
     msghdr message {};
     message.msg_iov = &part;

@@ -56,6 +56,9 @@ public:
     void close() { fd_.reset(); }
 
 private:
+    bool sendParts(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
+                   std::span<const int> descriptors) const;
+
     UniqueFd fd_;
 };
 
