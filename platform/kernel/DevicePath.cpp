@@ -2,6 +2,7 @@
 #include "platform/kernel/TextConversion.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -54,6 +55,10 @@ namespace {
             return std::nullopt;
         std::optional<FolderMatch> found;
         while (const dirent* entry = ::readdir(directory)) {
+            // Case folding keeps the UTF-8 length of every letter it folds, so names of another
+            // length cannot match and need no conversion: a scan of a big folder stays cheap.
+            if (std::strlen(entry->d_name) != match.name.size())
+                continue;
             const std::string name = entry->d_name;
             if (name == "." || name == "..")
                 continue;
