@@ -189,6 +189,12 @@ namespace {
         EXPECT_EQ(screen->caps().dpiX, 192);
         DeviceContext memory = DeviceContext::createCompatible(nullptr);
         EXPECT_EQ(memory.deviceCaps(DeviceCap::LogPixelsY), 192);
+
+        // The device's real values replace the default for every context made afterwards.
+        Screen::setCurrent(Screen::create(240, 320, 96, 96));
+        EXPECT_EQ(DeviceContext::createCompatible(nullptr).deviceCaps(DeviceCap::LogPixelsX), 96);
+        EXPECT_EQ(memory.deviceCaps(DeviceCap::LogPixelsX), 192) << "an existing context keeps its values";
+        Screen::setCurrent(screen);
     }
 
     TEST(SurfaceContext, DrawsIntoForeignPixelsWithStrideAndReportsDamage)
