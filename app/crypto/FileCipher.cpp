@@ -3,21 +3,19 @@
 #include "app/crypto/AesContext.h"
 #include "app/crypto/IvSource.h"
 #include "app/crypto/KeyMaterial.h"
+#include "app/crypto/PiecePipeline.h"
 #include "app/crypto/TemporaryOutput.h"
 #include "platform/kernel/DeviceFiles.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <vector>
 
 namespace kv {
 
 namespace {
 
     constexpr std::size_t block = AesContext::blockSize;
-    // Large reads and writes keep the cipher, not the stream calls, the cost; a multiple of 16.
-    constexpr std::size_t chunkSize = 1024 * 1024;
 
     using Block = std::array<std::uint8_t, block>;
 
@@ -40,18 +38,6 @@ namespace {
     bool writeAll(kernel::Stream& out, const std::uint8_t* data, std::size_t size)
     {
         return size == 0 || out.write(data, size) == size;
-    }
-
-    // The size of the next piece of a CBC body: whole chunks while more than a chunk and a block
-    // remain, then everything left, so the stolen tail always shares a buffer with its last full block.
-    std::size_t nextPieceSize(std::uint64_t remaining)
-    {
-        return remaining <= chunkSize + block ? static_cast<std::size_t>(remaining) : chunkSize;
-    }
-
-    void wipe(std::vector<std::uint8_t>& buffer)
-    {
-        std::fill(buffer.begin(), buffer.end(), 0);
     }
 
     std::u16string withExtension(std::u16string_view plainPath)
@@ -127,37 +113,23 @@ CipherResult encryptStream(
 
     if (!writeAll(out, iv.data(), iv.size()))
         return CipherResult::WriteError;
-    std::vector<std::uint8_t> buffer(chunkSize + 2 * block);
     Block chain = iv;
-    CipherResult result = CipherResult::Ok;
-    for (std::uint64_t remaining = *length; remaining > 0 && result == CipherResult::Ok;) {
-        const std::size_t piece = nextPieceSize(remaining);
-        const std::size_t got = in.read(buffer.data(), piece);
-        report(sink, got);
-        if (got < piece) {
-            result = CipherResult::ReadError;
-            break;
-        }
-        const std::size_t blocks = piece / block;
-        const std::size_t tail = piece % block;
-        context.encryptCbc(chain.data(), buffer.data(), buffer.data(), blocks);
+    return pipePieces(in, out, *length, sink, [&](std::uint8_t* data, std::size_t size) {
+        const std::size_t blocks = size / block;
+        const std::size_t tail = size % block;
+        context.encryptCbc(chain.data(), data, data, blocks);
         if (tail != 0) {
             // Ciphertext stealing: the padded tail chained on the last full block X is stored
             // in X's place, followed by the first `tail` bytes of X.
-            std::uint8_t* last = buffer.data() + (blocks - 1) * block;
+            std::uint8_t* last = data + (blocks - 1) * block;
             std::uint8_t* tailBytes = last + block;
-            Block stolen = chain;
-            for (std::size_t i = 0; i < block; ++i)
-                chain[i] ^= i < tail ? tailBytes[i] : 0;
+            const Block stolen = chain;
+            for (std::size_t i = 0; i < tail; ++i)
+                chain[i] ^= tailBytes[i];
             context.encryptBlock(chain.data(), last);
             std::memcpy(tailBytes, stolen.data(), tail);
         }
-        if (!writeAll(out, buffer.data(), piece))
-            result = CipherResult::WriteError;
-        remaining -= piece;
-    }
-    wipe(buffer);
-    return result;
+    });
 }
 
 CipherResult decryptStream(
@@ -199,42 +171,26 @@ CipherResult decryptStream(
     if (in.read(chain.data(), chain.size()) != chain.size())
         return CipherResult::ReadError;
     report(sink, chain.size());
-    std::vector<std::uint8_t> buffer(chunkSize + 2 * block);
-    CipherResult result = CipherResult::Ok;
-    for (std::uint64_t remaining = *length - 2 * block; remaining > 0;) {
-        const std::size_t piece = nextPieceSize(remaining);
-        const std::size_t got = in.read(buffer.data(), piece);
-        report(sink, got);
-        if (got < piece) {
-            result = CipherResult::ReadError;
-            break;
-        }
-        const std::size_t blocks = piece / block;
-        const std::size_t tail = piece % block;
+    return pipePieces(in, out, *length - 2 * block, sink, [&](std::uint8_t* data, std::size_t size) {
+        const std::size_t blocks = size / block;
+        const std::size_t tail = size % block;
         if (tail == 0) {
-            context.decryptCbc(chain.data(), buffer.data(), buffer.data(), blocks);
-        } else {
-            context.decryptCbc(chain.data(), buffer.data(), buffer.data(), blocks - 1);
-            // Undo the stealing: the stored last full block decrypts to the padded tail XOR X,
-            // whose padding bytes complete X from its stored first `tail` bytes.
-            std::uint8_t* last = buffer.data() + (blocks - 1) * block;
-            std::uint8_t* tailBytes = last + block;
-            Block padded {};
-            context.decryptBlock(last, padded.data());
-            Block stolen = padded;
-            std::memcpy(stolen.data(), tailBytes, tail);
-            for (std::size_t i = 0; i < tail; ++i)
-                tailBytes[i] ^= padded[i];
-            context.decryptCbc(chain.data(), stolen.data(), last, 1);
+            context.decryptCbc(chain.data(), data, data, blocks);
+            return;
         }
-        if (!writeAll(out, buffer.data(), piece)) {
-            result = CipherResult::WriteError;
-            break;
-        }
-        remaining -= piece;
-    }
-    wipe(buffer);
-    return result;
+        context.decryptCbc(chain.data(), data, data, blocks - 1);
+        // Undo the stealing: the stored last full block decrypts to the padded tail XOR X,
+        // whose padding bytes complete X from its stored first `tail` bytes.
+        std::uint8_t* last = data + (blocks - 1) * block;
+        std::uint8_t* tailBytes = last + block;
+        Block padded {};
+        context.decryptBlock(last, padded.data());
+        Block stolen = padded;
+        std::memcpy(stolen.data(), tailBytes, tail);
+        for (std::size_t i = 0; i < tail; ++i)
+            tailBytes[i] ^= padded[i];
+        context.decryptCbc(chain.data(), stolen.data(), last, 1);
+    });
 }
 
 CipherResult encryptFile(std::u16string_view plainPath, const Digest& digest, ProgressSink* sink)

@@ -100,7 +100,7 @@ namespace {
     {
         const std::size_t mebibyte = 1024 * 1024;
         const std::size_t sizes[] = { 0, 5, 15, 16, 17, 31, 32, 33, 4096, mebibyte - 1, mebibyte,
-            mebibyte + 1, mebibyte + 16 + 5, 2 * mebibyte + 3 };
+            mebibyte + 1, mebibyte + 16 + 5, 2 * mebibyte + 3, 4 * mebibyte + 7 };
         for (const std::size_t size : sizes) {
             SCOPED_TRACE("plain length " + std::to_string(size));
             const Bytes plain = randomBytes(size, static_cast<unsigned>(size));
