@@ -22,15 +22,9 @@ void encodeHeader(const PacketHeader& header, std::uint8_t (&out)[headerSize])
 
 std::vector<std::uint8_t> encodeHeader(const PacketHeader& header)
 {
-    WireWriter writer;
-    writer.put(packetMagic);
-    writer.put(header.messageId);
-    writer.put(header.flags);
-    writer.put(header.sequence);
-    writer.put(header.descriptorCount);
-    writer.put(std::uint16_t { 0 });
-    writer.put(header.payloadLength);
-    return writer.take();
+    std::uint8_t bytes[headerSize];
+    encodeHeader(header, bytes);
+    return { bytes, bytes + headerSize };
 }
 
 HeaderCheck decodeHeader(std::span<const std::uint8_t> packet, std::size_t receivedDescriptors)

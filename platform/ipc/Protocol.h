@@ -16,6 +16,13 @@
 
 namespace kv::ipc {
 
+// Declares a request's id, its name in log lines, its reply type and how many descriptors it carries.
+#define KV_REQUEST(requestId, requestName, ReplyType, descriptors)                                           \
+    static constexpr std::uint16_t id = requestId;                                                           \
+    static constexpr const char* name = requestName;                                                         \
+    static constexpr std::size_t descriptorCount = descriptors;                                              \
+    using Reply = ReplyType;
+
 inline constexpr std::uint32_t protocolVersion = 1;
 
 // Error values with the handheld's numbers, as programs see them.
@@ -59,10 +66,7 @@ struct HelloReply {
 // First message of every connection. threadId 0: the process's main thread, or a thread the
 // platform did not create; otherwise the id registerThread gave out for this thread.
 struct Hello {
-    static constexpr std::uint16_t id = 1;
-    static constexpr const char* name = "hello";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = HelloReply;
+    KV_REQUEST(1, "hello", HelloReply, 0)
     std::uint32_t version = protocolVersion;
     std::uint32_t processId = 0;
     std::uint32_t threadId = 0;
@@ -76,18 +80,12 @@ struct TimeReply {
     KV_FIELDS(tickCount, localTimeMs, systemTimeMs)
 };
 struct GetTime {
-    static constexpr std::uint16_t id = 2;
-    static constexpr const char* name = "get_time";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = TimeReply;
+    KV_REQUEST(2, "get_time", TimeReply, 0)
     KV_FIELDS()
 };
 
 struct Sleep {
-    static constexpr std::uint16_t id = 3;
-    static constexpr const char* name = "sleep";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = EmptyReply;
+    KV_REQUEST(3, "sleep", EmptyReply, 0)
     std::uint32_t milliseconds = 0;
     KV_FIELDS(milliseconds)
 };
@@ -98,18 +96,12 @@ struct RegisterThreadReply {
 };
 // Announces a thread about to start, so devd counts it as busy until it connects or is dropped.
 struct RegisterThread {
-    static constexpr std::uint16_t id = 4;
-    static constexpr const char* name = "register_thread";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = RegisterThreadReply;
+    KV_REQUEST(4, "register_thread", RegisterThreadReply, 0)
     KV_FIELDS()
 };
 // A registered thread that could not be started after all.
 struct CancelThread {
-    static constexpr std::uint16_t id = 5;
-    static constexpr const char* name = "cancel_thread";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = ErrorReply;
+    KV_REQUEST(5, "cancel_thread", ErrorReply, 0)
     std::uint32_t threadId = 0;
     KV_FIELDS(threadId)
 };
@@ -121,20 +113,14 @@ struct CreateProcessReply {
     KV_FIELDS(error, processId, threadId)
 };
 struct CreateProcess {
-    static constexpr std::uint16_t id = 6;
-    static constexpr const char* name = "create_process";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = CreateProcessReply;
+    KV_REQUEST(6, "create_process", CreateProcessReply, 0)
     std::u16string modulePath;
     std::u16string commandLine;
     KV_FIELDS(modulePath, commandLine)
 };
 
 struct TerminateProcess {
-    static constexpr std::uint16_t id = 7;
-    static constexpr const char* name = "terminate_process";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = ErrorReply;
+    KV_REQUEST(7, "terminate_process", ErrorReply, 0)
     std::uint32_t processId = 0;
     std::uint32_t exitCode = 0;
     KV_FIELDS(processId, exitCode)
@@ -146,20 +132,14 @@ struct ExitCodeReply {
     KV_FIELDS(error, exitCode)
 };
 struct GetExitCode {
-    static constexpr std::uint16_t id = 8;
-    static constexpr const char* name = "get_exit_code";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = ExitCodeReply;
+    KV_REQUEST(8, "get_exit_code", ExitCodeReply, 0)
     std::uint32_t processId = 0;
     KV_FIELDS(processId)
 };
 
 // The exit code the program gives (32 bits, where the host keeps only 8), sent just before it exits.
 struct ReportExitCode {
-    static constexpr std::uint16_t id = 9;
-    static constexpr const char* name = "report_exit_code";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = EmptyReply;
+    KV_REQUEST(9, "report_exit_code", EmptyReply, 0)
     std::uint32_t exitCode = 0;
     KV_FIELDS(exitCode)
 };
@@ -170,10 +150,7 @@ struct WaitReply {
     KV_FIELDS(result, error)
 };
 struct WaitForObject {
-    static constexpr std::uint16_t id = 10;
-    static constexpr const char* name = "wait_for_object";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = WaitReply;
+    KV_REQUEST(10, "wait_for_object", WaitReply, 0)
     std::uint8_t kind = 0; // WaitObjectKind
     std::uint32_t objectId = 0;
     std::uint32_t timeoutMs = infiniteTimeout;
@@ -186,29 +163,20 @@ struct CreateMutexReply {
     KV_FIELDS(error, handle)
 };
 struct CreateMutex {
-    static constexpr std::uint16_t id = 11;
-    static constexpr const char* name = "create_mutex";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = CreateMutexReply;
+    KV_REQUEST(11, "create_mutex", CreateMutexReply, 0)
     std::u16string mutexName; // empty: unnamed
     bool initialOwner = false;
     KV_FIELDS(mutexName, initialOwner)
 };
 
 struct ReleaseMutex {
-    static constexpr std::uint16_t id = 12;
-    static constexpr const char* name = "release_mutex";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = ErrorReply;
+    KV_REQUEST(12, "release_mutex", ErrorReply, 0)
     std::uint32_t handle = 0;
     KV_FIELDS(handle)
 };
 
 struct CloseHandle {
-    static constexpr std::uint16_t id = 13;
-    static constexpr const char* name = "close_handle";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = ErrorReply;
+    KV_REQUEST(13, "close_handle", ErrorReply, 0)
     std::uint32_t handle = 0;
     KV_FIELDS(handle)
 };
@@ -225,10 +193,7 @@ struct ControlDone {
 };
 
 struct ControlHello {
-    static constexpr std::uint16_t id = 1;
-    static constexpr const char* name = "control_hello";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = ControlDone;
+    KV_REQUEST(1, "control_hello", ControlDone, 0)
     std::uint32_t version = protocolVersion;
     KV_FIELDS(version)
 };
@@ -243,18 +208,12 @@ struct StatusReply {
     KV_FIELDS(failure, profile, clockMode, tickCount, localTimeMs, processCount)
 };
 struct QueryStatus {
-    static constexpr std::uint16_t id = 2;
-    static constexpr const char* name = "status";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = StatusReply;
+    KV_REQUEST(2, "status", StatusReply, 0)
     KV_FIELDS()
 };
 
 struct Shutdown {
-    static constexpr std::uint16_t id = 3;
-    static constexpr const char* name = "shutdown";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = ControlDone;
+    KV_REQUEST(3, "shutdown", ControlDone, 0)
     KV_FIELDS()
 };
 
@@ -264,10 +223,7 @@ struct RunReply {
     KV_FIELDS(failure, processId)
 };
 struct RunProgram {
-    static constexpr std::uint16_t id = 4;
-    static constexpr const char* name = "run";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = RunReply;
+    KV_REQUEST(4, "run", RunReply, 0)
     std::u16string modulePath;
     std::u16string commandLine;
     KV_FIELDS(modulePath, commandLine)
@@ -286,18 +242,12 @@ struct ProcessListReply {
     KV_FIELDS(failure, processes)
 };
 struct ListProcesses {
-    static constexpr std::uint16_t id = 5;
-    static constexpr const char* name = "processes";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = ProcessListReply;
+    KV_REQUEST(5, "processes", ProcessListReply, 0)
     KV_FIELDS()
 };
 
 struct KillProcess {
-    static constexpr std::uint16_t id = 6;
-    static constexpr const char* name = "kill";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = ControlDone;
+    KV_REQUEST(6, "kill", ControlDone, 0)
     std::uint32_t processId = 0;
     KV_FIELDS(processId)
 };
@@ -308,36 +258,24 @@ struct ExitReply {
     KV_FIELDS(failure, exitCode)
 };
 struct WaitProcess {
-    static constexpr std::uint16_t id = 7;
-    static constexpr const char* name = "wait";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = ExitReply;
+    KV_REQUEST(7, "wait", ExitReply, 0)
     std::uint32_t processId = 0;
     KV_FIELDS(processId)
 };
 
 struct AdvanceClock {
-    static constexpr std::uint16_t id = 8;
-    static constexpr const char* name = "advance";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = ControlDone;
+    KV_REQUEST(8, "advance", ControlDone, 0)
     std::uint64_t milliseconds = 0;
     KV_FIELDS(milliseconds)
 };
 
 struct SyncDevice {
-    static constexpr std::uint16_t id = 9;
-    static constexpr const char* name = "sync";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = ControlDone;
+    KV_REQUEST(9, "sync", ControlDone, 0)
     KV_FIELDS()
 };
 
 struct SetLocalTime {
-    static constexpr std::uint16_t id = 10;
-    static constexpr const char* name = "set_local_time";
-    static constexpr std::size_t descriptorCount = 0;
-    using Reply = ControlDone;
+    KV_REQUEST(10, "set_local_time", ControlDone, 0)
     std::int64_t localTimeMs = 0;
     KV_FIELDS(localTimeMs)
 };

@@ -91,8 +91,8 @@ bool SeqPacketSocket::setNonBlocking() const
     return flags >= 0 && ::fcntl(fd_.get(), F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-bool SeqPacketSocket::send(const PacketHeader& header, std::span<const std::uint8_t> payload,
-                           std::span<const int> descriptors) const
+bool SeqPacketSocket::send(
+    const PacketHeader& header, std::span<const std::uint8_t> payload, std::span<const int> descriptors) const
 {
     std::uint8_t headerBytes[headerSize];
     encodeHeader(header, headerBytes);
@@ -105,13 +105,13 @@ bool SeqPacketSocket::sendRaw(std::span<const std::uint8_t> bytes, std::span<con
 }
 
 bool SeqPacketSocket::sendParts(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
-                                std::span<const int> descriptors) const
+    std::span<const int> descriptors) const
 {
     const std::size_t total = first.size() + second.size();
     if (total > maxPacketSize || descriptors.size() > maxDescriptors)
         return false;
     iovec parts[] = { { const_cast<std::uint8_t*>(first.data()), first.size() },
-                      { const_cast<std::uint8_t*>(second.data()), second.size() } };
+        { const_cast<std::uint8_t*>(second.data()), second.size() } };
     msghdr message {};
     message.msg_iov = parts;
     message.msg_iovlen = second.empty() ? 1 : 2;

@@ -57,7 +57,7 @@ public:
 
 private:
     bool sendParts(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
-                   std::span<const int> descriptors) const;
+        std::span<const int> descriptors) const;
 
     UniqueFd fd_;
 };

@@ -43,11 +43,7 @@ bool WireReader::take(std::size_t size, std::uint64_t& value)
 
 bool WireReader::get(std::uint8_t& value)
 {
-    std::uint64_t raw = 0;
-    if (!take(1, raw))
-        return false;
-    value = static_cast<std::uint8_t>(raw);
-    return true;
+    return takeInteger(value);
 }
 
 bool WireReader::get(bool& value)
@@ -63,20 +59,12 @@ bool WireReader::get(bool& value)
 
 bool WireReader::get(std::uint16_t& value)
 {
-    std::uint64_t raw = 0;
-    if (!take(2, raw))
-        return false;
-    value = static_cast<std::uint16_t>(raw);
-    return true;
+    return takeInteger(value);
 }
 
 bool WireReader::get(std::uint32_t& value)
 {
-    std::uint64_t raw = 0;
-    if (!take(4, raw))
-        return false;
-    value = static_cast<std::uint32_t>(raw);
-    return true;
+    return takeInteger(value);
 }
 
 bool WireReader::get(std::uint64_t& value)
@@ -86,20 +74,12 @@ bool WireReader::get(std::uint64_t& value)
 
 bool WireReader::get(std::int32_t& value)
 {
-    std::uint32_t raw = 0;
-    if (!get(raw))
-        return false;
-    value = static_cast<std::int32_t>(raw);
-    return true;
+    return takeInteger(value);
 }
 
 bool WireReader::get(std::int64_t& value)
 {
-    std::uint64_t raw = 0;
-    if (!get(raw))
-        return false;
-    value = static_cast<std::int64_t>(raw);
-    return true;
+    return takeInteger(value);
 }
 
 bool WireReader::get(std::string& value)

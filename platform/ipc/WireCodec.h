@@ -110,6 +110,14 @@ public:
 
 private:
     bool take(std::size_t size, std::uint64_t& value);
+    template<typename Integer> bool takeInteger(Integer& value)
+    {
+        std::uint64_t raw = 0;
+        if (!take(sizeof(Integer), raw))
+            return false;
+        value = static_cast<Integer>(raw);
+        return true;
+    }
     bool fail(const char* reason);
 
     std::span<const std::uint8_t> bytes_;
