@@ -1,8 +1,7 @@
 #pragma once
 
 // Moves the body of a file from one stream to another through a block transformation, in
-// large pieces. While one piece is transformed, a helper thread writes the previous one and
-// reads the next, so the cipher and the file system work at the same time.
+// large pieces: big reads and writes keep the cipher, not the stream calls, the cost.
 
 #include "app/crypto/FileCipher.h"
 
@@ -12,9 +11,9 @@
 
 namespace kv {
 
-// Called on each piece in order, on the calling thread. Every piece but the last is a whole
-// number of blocks; the last holds everything after them (more than one block when the total
-// is), so a partial final block always shares a piece with the full block before it.
+// Called on each piece in order. Every piece but the last is a whole number of blocks; the
+// last holds everything after them (more than one block when the total is), so a partial
+// final block always shares a piece with the full block before it.
 using PieceTransform = std::function<void(std::uint8_t* data, std::size_t size)>;
 
 inline constexpr std::size_t pieceSize = 1024 * 1024;
