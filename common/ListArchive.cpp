@@ -187,4 +187,38 @@ bool writeListFile(std::u16string_view devicePath, std::span<const std::uint8_t>
     return true;
 }
 
+std::optional<ListFileContent> loadListFile(
+    std::u16string_view devicePath, std::size_t fieldCount, TrailingFields when)
+{
+    const auto bytes = readListFile(devicePath);
+    if (!bytes)
+        return std::nullopt;
+    ListArchiveReader reader(*bytes);
+    auto entries = reader.readStrings();
+    if (!entries)
+        return std::nullopt;
+    ListFileContent content { std::move(*entries), {} };
+    if (when == TrailingFields::onlyAfterEntries && content.entries.empty())
+        return content;
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        const auto field = reader.readUint32();
+        if (!field)
+            return std::nullopt;
+        content.fields.push_back(*field);
+    }
+    return content;
+}
+
+bool saveListFile(std::u16string_view devicePath, const std::vector<std::u16string>& entries,
+    std::initializer_list<std::uint32_t> fields)
+{
+    if (devicePath.empty())
+        return false;
+    ListArchiveWriter writer;
+    writer.writeStrings(entries);
+    for (const std::uint32_t field : fields)
+        writer.writeUint32(field);
+    return writeListFile(devicePath, writer.bytes());
+}
+
 } // namespace kv

@@ -6,6 +6,7 @@
 // against the bytes that are really left before anything is allocated.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,6 +59,22 @@ private:
 inline constexpr std::size_t minimumEncodedStringBytes = 4;
 // List files are small; anything larger is refused rather than read into memory.
 inline constexpr std::size_t maximumListFileBytes = 16 * 1024 * 1024;
+
+// What a list file holds: its strings, then a few 32-bit fields (flags, numbers).
+struct ListFileContent {
+    std::vector<std::u16string> entries;
+    std::vector<std::uint32_t> fields; // empty when the layout leaves them unread
+};
+
+// Some layouts carry their fields only when there is at least one entry.
+enum class TrailingFields { always, onlyAfterEntries };
+
+// nullopt when the file cannot be read or is malformed: a caller then changes nothing.
+std::optional<ListFileContent> loadListFile(
+    std::u16string_view devicePath, std::size_t fieldCount, TrailingFields when);
+// False with an empty path or when the file cannot be written (the old one is then intact).
+bool saveListFile(std::u16string_view devicePath, const std::vector<std::u16string>& entries,
+    std::initializer_list<std::uint32_t> fields);
 
 // The whole content of a list file; nullopt when it cannot be opened or is too large.
 std::optional<std::vector<std::uint8_t>> readListFile(std::u16string_view devicePath);

@@ -5,35 +5,21 @@ namespace kv {
 
 bool PathList::load()
 {
-    const auto bytes = readListFile(path_);
-    if (!bytes)
+    auto content = loadListFile(path_, 3, TrailingFields::always);
+    if (!content)
         return false;
-    ListArchiveReader reader(*bytes);
-    auto entries = reader.readStrings();
-    if (!entries)
-        return false;
-    const auto index = reader.readUint32();
-    const auto flag = reader.readUint32();
-    const auto number = reader.readUint32();
-    if (!index || !flag || !number)
-        return false;
-    entries_ = std::move(*entries);
-    index_ = static_cast<std::int32_t>(*index);
-    flag_ = static_cast<std::int32_t>(*flag);
-    number_ = static_cast<std::int32_t>(*number);
+    entries_ = std::move(content->entries);
+    index_ = static_cast<std::int32_t>(content->fields[0]);
+    flag_ = static_cast<std::int32_t>(content->fields[1]);
+    number_ = static_cast<std::int32_t>(content->fields[2]);
     return true;
 }
 
 bool PathList::save() const
 {
-    if (path_.empty())
-        return false;
-    ListArchiveWriter writer;
-    writer.writeStrings(entries_);
-    writer.writeUint32(static_cast<std::uint32_t>(index_));
-    writer.writeUint32(static_cast<std::uint32_t>(flag_));
-    writer.writeUint32(static_cast<std::uint32_t>(number_));
-    return writeListFile(path_, writer.bytes());
+    return saveListFile(path_, entries_,
+        { static_cast<std::uint32_t>(index_), static_cast<std::uint32_t>(flag_),
+            static_cast<std::uint32_t>(number_) });
 }
 
 std::u16string PathList::at(int index) const

@@ -64,26 +64,14 @@ namespace {
 
 bool EncryptionList::load()
 {
-    const auto bytes = readListFile(path_);
-    if (!bytes)
+    // The flags are stored only behind at least one entry; an empty list keeps the ones it has.
+    auto content = loadListFile(path_, 2, TrailingFields::onlyAfterEntries);
+    if (!content)
         return false;
-    ListArchiveReader reader(*bytes);
-    auto entries = reader.readStrings();
-    if (!entries)
-        return false;
-    std::optional<std::uint32_t> enabled;
-    std::optional<std::uint32_t> encrypted;
-    if (!entries->empty()) {
-        enabled = reader.readUint32();
-        encrypted = reader.readUint32();
-        if (!enabled || !encrypted)
-            return false;
-    }
-
-    entries_ = std::move(*entries);
-    if (enabled) {
-        enabled_ = *enabled;
-        encrypted_ = *encrypted;
+    entries_ = std::move(content->entries);
+    if (!content->fields.empty()) {
+        enabled_ = content->fields[0];
+        encrypted_ = content->fields[1];
     }
     if (dropVanishedEntries())
         save();
@@ -114,13 +102,7 @@ bool EncryptionList::dropVanishedEntries()
 
 bool EncryptionList::save() const
 {
-    if (path_.empty())
-        return false;
-    ListArchiveWriter writer;
-    writer.writeStrings(entries_);
-    writer.writeUint32(enabled_);
-    writer.writeUint32(encrypted_);
-    return writeListFile(path_, writer.bytes());
+    return saveListFile(path_, entries_, { enabled_, encrypted_ });
 }
 
 std::u16string EncryptionList::at(int index) const

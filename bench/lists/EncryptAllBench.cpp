@@ -101,7 +101,9 @@ void EncryptAll(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * fileCount * std::int64_t(fileSize));
 }
 
-void CopyAndDelete(benchmark::State& state)
+// durable: the copy is synced under a temporary name and renamed into place, as a crash-safe
+// output must be; otherwise a plain copy, as `cp` makes it.
+void CopyAndDelete(benchmark::State& state, bool durable)
 {
     BenchDevice device;
     for (auto _ : state) {
@@ -111,26 +113,9 @@ void CopyAndDelete(benchmark::State& state)
         for (const auto& file : files) {
             fs::path copy = file;
             copy += ".copy";
-            if (!copyFile(file, copy, false) || ::unlink(file.c_str()) != 0)
-                state.SkipWithError("copy failed");
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * fileCount * std::int64_t(fileSize));
-}
-
-void DurableCopyRenameAndDelete(benchmark::State& state)
-{
-    BenchDevice device;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const auto files = device.layOut();
-        state.ResumeTiming();
-        for (const auto& file : files) {
-            fs::path temporary = file;
-            temporary += ".tmp";
-            fs::path copy = file;
-            copy += ".copy";
-            if (!copyFile(file, temporary, true) || ::rename(temporary.c_str(), copy.c_str()) != 0
+            fs::path written = file;
+            written += durable ? ".tmp" : ".copy";
+            if (!copyFile(file, written, durable) || (durable && ::rename(written.c_str(), copy.c_str()) != 0)
                 || ::unlink(file.c_str()) != 0)
                 state.SkipWithError("copy failed");
         }
@@ -139,8 +124,11 @@ void DurableCopyRenameAndDelete(benchmark::State& state)
 }
 
 BENCHMARK(EncryptAll)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(CopyAndDelete)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(DurableCopyRenameAndDelete)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK_CAPTURE(CopyAndDelete, plain, false)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK_CAPTURE(CopyAndDelete, durableRename, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 } // namespace
 

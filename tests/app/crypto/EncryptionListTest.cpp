@@ -35,6 +35,14 @@ namespace {
             ASSERT_TRUE(kernel::setFileAttributes(path, kernel::attributeHidden));
         }
 
+        // An entry whose file has since gone, as after the user deleted it.
+        void addVanished(EncryptionList& list, std::u16string_view path)
+        {
+            device.write(path, "x");
+            ASSERT_GE(list.addEntry(path), 0);
+            std::filesystem::remove(device.host(path));
+        }
+
         // The visible file names of a folder, as the user would see them.
         Paths visibleNames(std::u16string_view folder)
         {
@@ -216,9 +224,7 @@ namespace {
         ASSERT_GE(list.addEntry(u"\\Docs\\"), 0);
         ASSERT_GE(list.addEntry(u"\\Single\\f.txt"), 0);
         ASSERT_GE(list.addEntry(u"\\Single\\hidden.txt"), 0);
-        device.write(u"\\Gone.txt", "x");
-        ASSERT_GE(list.addEntry(u"\\Gone.txt"), 0);
-        std::filesystem::remove(device.host(u"\\Gone.txt"));
+        addVanished(list, u"\\Gone.txt");
 
         EXPECT_EQ(list.collectFiles(CollectMode::encryption),
             (Paths { u"\\Docs\\D.KVENC", u"\\Docs\\a.txt", u"\\Single\\f.txt" }));
@@ -230,9 +236,7 @@ namespace {
         hide(u"\\Dec\\hid.kvenc");
         EncryptionList encrypted;
         ASSERT_GE(encrypted.addEntry(u"\\Dec\\"), 0);
-        device.write(u"\\One\\f.txt", "x");
-        ASSERT_GE(encrypted.addEntry(u"\\One\\f.txt"), 0);
-        std::filesystem::remove(device.host(u"\\One\\f.txt"));
+        addVanished(encrypted, u"\\One\\f.txt");
         EXPECT_EQ(encrypted.collectFiles(CollectMode::decryption),
             (Paths { u"\\Dec\\x.txt", u"\\Dec\\y", u"\\One\\f.txt" }));
     }
