@@ -10,7 +10,10 @@ namespace kv::kernel {
 namespace {
 
     thread_local std::uint32_t claimedThreadId = 0;
-    thread_local std::unique_ptr<DeviceConnection> threadConnection;
+    // Plain pointer and flag: trivially destructible, so they stay readable while the thread ends,
+    // when destructors of static objects (a process-wide mutex, say) may still call in.
+    thread_local DeviceConnection* threadConnection = nullptr;
+    thread_local bool threadEnded = false;
 
     std::optional<std::uint32_t> processIdFromEnvironment()
     {
@@ -32,6 +35,20 @@ namespace {
 
 } // namespace
 
+// Owns the thread's connection; closing it is how devd learns the thread has ended.
+struct DeviceConnection::Owner {
+    std::unique_ptr<DeviceConnection> connection;
+    ~Owner()
+    {
+        threadConnection = nullptr;
+        threadEnded = true;
+    }
+};
+
+namespace {
+    thread_local DeviceConnection::Owner connectionOwner;
+} // namespace
+
 bool DeviceConnection::deviceAvailable()
 {
     const char* socket = std::getenv(deviceSocketVariable);
@@ -46,8 +63,8 @@ void DeviceConnection::claimThreadId(std::uint32_t threadId)
 DeviceConnection* DeviceConnection::current()
 {
     if (threadConnection)
-        return threadConnection.get();
-    if (!deviceAvailable())
+        return threadConnection;
+    if (threadEnded || !deviceAvailable())
         return nullptr;
     auto channel = kv::ipc::RequestChannel::connect(std::getenv(deviceSocketVariable));
     if (!channel)
@@ -59,8 +76,9 @@ DeviceConnection* DeviceConnection::current()
     const kv::ipc::HelloReply reply = connection->call(hello);
     connection->processId_ = reply.processId;
     connection->threadId_ = reply.threadId;
-    threadConnection = std::move(connection);
-    return threadConnection.get();
+    connectionOwner.connection = std::move(connection);
+    threadConnection = connectionOwner.connection.get();
+    return threadConnection;
 }
 
 void DeviceConnection::lost()

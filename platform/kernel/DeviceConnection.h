@@ -18,8 +18,8 @@ inline constexpr const char* processIdVariable = "KV_PROCESS_ID";
 
 class DeviceConnection {
 public:
-    // This thread's connection, made on first use; nullptr when the program runs without a device.
-    // Losing devd ends the program: the device it ran on is gone.
+    // This thread's connection, made on first use; nullptr when the program runs without a device,
+    // and once the thread is ending. Losing devd ends the program: the device it ran on is gone.
     static DeviceConnection* current();
     // True when this process was started by devd.
     static bool deviceAvailable();
@@ -36,6 +36,8 @@ public:
 
     std::uint32_t processId() const { return processId_; }
     std::uint32_t threadId() const { return threadId_; }
+
+    struct Owner;
 
 private:
     explicit DeviceConnection(kv::ipc::RequestChannel channel)

@@ -58,3 +58,14 @@ TEST(DevdMutex, WaiterGetsTheMutexAbandonedWhenTheOwnerDies)
     ASSERT_TRUE(device.control().kill(owner));
     EXPECT_EQ(device.control().wait(waiter).value(), 0x80);
 }
+
+TEST(DevdMutex, ProcessWideMutexOutlivingMainEndsCleanly)
+{
+    RunningDevice device;
+    ASSERT_TRUE(device.ready());
+    const std::uint32_t owner = device.run(u"global Korvalo_Idle");
+    EXPECT_EQ(device.control().wait(owner).value(), 5);
+    const std::uint32_t next = device.run(u"hold Korvalo_Idle 1");
+    ASSERT_TRUE(device.control().advance(1ms));
+    EXPECT_EQ(device.control().wait(next).value(), 0);
+}

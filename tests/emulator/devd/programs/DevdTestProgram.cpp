@@ -4,6 +4,7 @@
 //   tick MS                sleep MS, exit with the tick count / 100
 //   repeat N MS            sleep MS, N times over, exit with the tick count / 100
 //   hold NAME MS           own mutex NAME for MS (0: forever); exit 183 if it already existed
+//   global NAME            own mutex NAME in a process-wide object, return 5 from main
 //   take NAME              open mutex NAME and wait for it; exit with the wait result
 //   thread MS              a second thread sleeps MS; the main thread waits for it, exits 7
 //   spawn PATH MS CODE     start PATH "sleep MS CODE"; a short wait must time out; exit with its code,
@@ -24,6 +25,9 @@
 using namespace kv::kernel;
 
 namespace {
+
+// Destroyed after main returns, when the main thread's connection may already be gone.
+NamedMutex processWideMutex;
 
 std::uint32_t runHold(const std::string& name, std::uint32_t milliseconds)
 {
@@ -89,6 +93,9 @@ int main()
         code = tickCount() / 100;
     } else if (verb == "hold") {
         code = runHold(first, number(second));
+    } else if (verb == "global") {
+        processWideMutex = NamedMutex::create(toUtf16(first), true);
+        return 5;
     } else if (verb == "take") {
         code = runTake(first);
     } else if (verb == "thread") {
