@@ -34,8 +34,9 @@ std::optional<DeviceRoots> deviceRoots();
 inline constexpr std::size_t maxPathUnits = 260;
 
 // The host path for a device path, or nullopt when the path is not absolute, is too long,
-// contains `..`, a NUL or a symbolic link, or no root is set. Each existing component is
-// matched case-insensitively; missing components keep the spelling given (for creation).
+// contains `.` or `..`, a symbolic link, a control character or one the handheld forbids in
+// names (/ : * ? " < > |), names `\Storage Card` without a card, or no root is set. Each existing component
+// is matched case-insensitively; missing components keep the spelling given (for creation).
 std::optional<std::filesystem::path> resolveDevicePath(std::u16string_view devicePath);
 
 // Windows attribute bits as the handheld reports them.
@@ -67,12 +68,12 @@ struct FindEntry {
 // (`\My Documents\*`). Sorted by name so that results are deterministic; `.` and `..` never appear.
 std::vector<FindEntry> findFiles(std::u16string_view pattern);
 
-// A byte stream on a device file, like the C library's FILE in byte mode. While open it is
-// listed in the process's stream table, so closeAllStreams() can close it.
 class Stream;
 void holdStream(std::unique_ptr<Stream> stream);
 void closeAllStreams();
 
+// A byte stream on a device file, like the C library's FILE in byte mode (buffered). While
+// open it is listed in the process's stream table, so closeAllStreams() can close it.
 class Stream {
 public:
     enum class Origin { begin, current, end };
@@ -94,7 +95,7 @@ public:
     std::size_t write(const void* buffer, std::size_t size);
     bool seek(std::int64_t offset, Origin origin);
     std::int64_t tell() const; // -1 when closed
-    bool atEnd() const;
+    bool atEnd() const; // as feof: true once a read ran into the end, until a seek
     bool flush();
     bool sync(); // flush and make durable (fsync), for write-then-rename replacement
     bool close(); // also removes it from the stream table; later calls fail
