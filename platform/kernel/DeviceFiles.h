@@ -35,8 +35,9 @@ inline constexpr std::size_t maxPathUnits = 260;
 
 // The host path for a device path, or nullopt when the path is not absolute, is too long,
 // contains `.` or `..`, a symbolic link, a control character or one the handheld forbids in
-// names (/ : * ? " < > |), names `\Storage Card` without a card, or no root is set. Each existing component
-// is matched case-insensitively; missing components keep the spelling given (for creation).
+// names (/ : * ? " < > |), names `\Storage Card` without a card, or no root is set. Each
+// existing component is matched case-insensitively; missing components keep the spelling
+// given (for creation).
 std::optional<std::filesystem::path> resolveDevicePath(std::u16string_view devicePath);
 
 // Windows attribute bits as the handheld reports them.
