@@ -116,6 +116,12 @@ TEST(DevdMisbehaviour, DeviceSocketRefusesStrangersAndOldVersions)
     EXPECT_NE(reply->failure.find("refused"), std::string::npos);
     EXPECT_TRUE(disconnected(*old));
 
+    // A device program cannot speak for another process.
+    const std::uint32_t impostor = device.run(u"impostor");
+    EXPECT_EQ(device.control().wait(impostor).value(), 0);
+    EXPECT_NE(device.eventLog().find("hello: claims process 1 but is process " + std::to_string(impostor)),
+        std::string::npos);
+
     // A well-behaved program still runs.
     const std::uint32_t pid = device.run(u"sleep 10 4");
     ASSERT_TRUE(device.control().advance(10ms));

@@ -40,6 +40,11 @@ TEST(DevdProcess, KillEndsTheHostProcessAndWaitGivesItsCode)
     ASSERT_TRUE(device.ready());
     const std::uint32_t pid = device.run(u"sleep 4294967295 1");
     ASSERT_TRUE(device.control().sync());
+    const auto listed = device.control().processes();
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed.value().size(), 1u);
+    EXPECT_EQ(listed.value()[0].modulePath, kv::devd::test::testerPath);
+    EXPECT_EQ(listed.value()[0].commandLine, u"sleep 4294967295 1");
     ASSERT_TRUE(device.control().kill(pid));
     EXPECT_TRUE(device.control().processes().value().empty());
     EXPECT_EQ(device.control().wait(pid).value(), 0);

@@ -9,8 +9,12 @@
 //   thread MS              a second thread sleeps MS; the main thread waits for it, exits 7
 //   spawn PATH MS CODE     start PATH "sleep MS CODE"; a short wait must time out; exit with its code,
 //                          or with the start error
+//   impostor               say hello as another process on a raw connection; exit 0 when refused
 //   spin                   never parks in devd
 
+#include "platform/ipc/MessageCodec.h"
+#include "platform/ipc/SeqPacketSocket.h"
+#include "platform/kernel/DeviceConnection.h"
 #include "platform/kernel/NamedMutex.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/TextConversion.h"
@@ -66,6 +70,20 @@ std::uint32_t runSpawn(const std::string& path, const std::string& milliseconds,
     return exitCodeOfProcess(child.processId).value_or(4);
 }
 
+std::uint32_t runImpostor()
+{
+    auto socket = kv::ipc::SeqPacketSocket::connect(std::getenv(deviceSocketVariable));
+    if (!socket)
+        return 1;
+    const auto payload = kv::ipc::encodePayload(kv::ipc::Hello { kv::ipc::protocolVersion, 1, 0 });
+    kv::ipc::PacketHeader header;
+    header.messageId = kv::ipc::Hello::id;
+    header.payloadLength = static_cast<std::uint32_t>(payload.size());
+    if (!socket->send(header, payload))
+        return 2;
+    return socket->receive().status == kv::ipc::ReceiveStatus::closed ? 0 : 3;
+}
+
 } // namespace
 
 int main()
@@ -102,6 +120,8 @@ int main()
         code = runThread(number(first));
     } else if (verb == "spawn") {
         code = runSpawn(first, second, third);
+    } else if (verb == "impostor") {
+        code = runImpostor();
     } else if (verb == "spin") {
         std::atomic<std::uint64_t> counter { 0 };
         for (;;)
