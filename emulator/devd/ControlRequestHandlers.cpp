@@ -19,6 +19,8 @@ namespace {
             return "no such program";
         case errorAccessDenied:
             return "not executable";
+        case errorBadExeFormat:
+            return "not a program";
         default:
             return "cannot start";
         }

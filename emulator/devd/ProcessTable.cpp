@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -96,7 +97,7 @@ ProcessTable::Started ProcessTable::start(const std::u16string& modulePath, cons
         = ::posix_spawn(&pid, program.c_str(), nullptr, &attributes, arguments, environmentPointers.data());
     ::posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
-        started.error = kv::ipc::errorFileNotFound;
+        started.error = spawned == ENOEXEC ? kv::ipc::errorBadExeFormat : kv::ipc::errorFileNotFound;
         return started;
     }
     // The child stays a zombie until reaped, so the pidfd always finds it.

@@ -35,6 +35,7 @@ enum SystemError : std::uint32_t {
     errorNotEnoughMemory = 8,
     errorInvalidParameter = 87,
     errorAlreadyExists = 183,
+    errorBadExeFormat = 193,
     errorNotOwner = 288,
 };
 

@@ -15,6 +15,7 @@ namespace kv::kernel {
 // The handheld's error values that programs test for.
 using kv::ipc::errorAccessDenied;
 using kv::ipc::errorAlreadyExists;
+using kv::ipc::errorBadExeFormat;
 using kv::ipc::errorFileNotFound;
 using kv::ipc::errorInvalidHandle;
 using kv::ipc::errorInvalidParameter;

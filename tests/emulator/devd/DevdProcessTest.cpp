@@ -4,22 +4,47 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace std::chrono_literals;
 using kv::devd::test::RunningDevice;
 
-TEST(DevdProcess, ProgramPathsResolveCaseInsensitivelyAndMissingOnesFail)
+TEST(DevdProcess, ProgramPathsResolveCaseInsensitively)
 {
     RunningDevice device;
     ASSERT_TRUE(device.ready());
     auto started = device.control().run(u"\\programs\\TESTER.exe", u"sleep 0 5");
     ASSERT_TRUE(started) << started.error();
     EXPECT_EQ(device.control().wait(started.value()).value(), 5);
+}
 
-    for (const char16_t* path :
-        { u"\\Programs\\Missing.exe", u"\\Programs\\..\\..\\etc\\passwd", u"relative.exe" }) {
-        auto missing = device.control().run(path, u"");
-        EXPECT_FALSE(missing);
+TEST(DevdProcess, WhatCannotRunIsRefusedWithAReason)
+{
+    RunningDevice device;
+    ASSERT_TRUE(device.ready());
+    const auto programs = kv::emu::devicePaths::root(device.dir()) / "Programs";
+    std::ofstream(programs / "Notes.txt") << "not a program";
+    std::ofstream(programs / "Text.exe") << "not a program either";
+    std::filesystem::permissions(
+        programs / "Text.exe", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    struct Case {
+        const char16_t* path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { u"\\Programs\\Missing.exe", "no such program" },
+        { u"\\Programs\\..\\..\\etc\\passwd", "no such program" },
+        { u"relative.exe", "no such program" },
+        { u"\\Programs", "no such program" },
+        { u"\\Programs\\Notes.txt", "not executable" },
+        { u"\\Programs\\Text.exe", "not a program" },
+    };
+    for (const Case& c : cases) {
+        auto refused = device.control().run(c.path, u"");
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.error().find(c.reason), std::string::npos) << refused.error();
     }
+    EXPECT_TRUE(device.control().processes().value().empty());
 }
 
 TEST(DevdProcess, ProgramStartsAnotherAndWaitsWithTimeout)
