@@ -399,6 +399,13 @@ DeviceProcess* DeviceDaemon::startProcess(
     return started.process;
 }
 
+bool DeviceDaemon::parked(std::uint32_t threadId) const
+{
+    // Every held request is answered the moment it can be, so a held thread has nothing
+    // deliverable. Requests that wait on queues (messages) must keep that promise too.
+    return heldRequests_.count(threadId) != 0;
+}
+
 bool DeviceDaemon::settled(std::string& busy)
 {
     for (auto& [id, process] : processes_->processes()) {
@@ -407,15 +414,16 @@ bool DeviceDaemon::settled(std::string& busy)
         bool anyLive = false;
         for (std::uint32_t threadId : process.threads) {
             const DeviceThread& thread = *processes_->thread(threadId);
-            const std::string name = "thread " + std::to_string(threadId) + " of " + describe(process);
+            const auto name
+                = [&] { return "thread " + std::to_string(threadId) + " of " + describe(process); };
             if (thread.state == DeviceThread::State::starting) {
-                busy = name + " has not connected yet";
+                busy = name() + " has not connected yet";
                 return false;
             }
             if (thread.state == DeviceThread::State::connected) {
                 anyLive = true;
-                if (!heldRequests_.count(threadId)) {
-                    busy = name + " is running";
+                if (!parked(threadId)) {
+                    busy = name() + " is running";
                     return false;
                 }
             }

@@ -123,6 +123,7 @@ private:
     void deliverGrants(const std::vector<MutexTable::Grant>& grants);
 
     // Settling and moving manual time.
+    bool parked(std::uint32_t threadId) const;
     bool settled(std::string& busy);
     void driveTime();
     int loopTimeoutMs() const;
