@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <regex>
@@ -185,16 +186,18 @@ namespace {
                 << context;
         }
 
-        void killAtEveryChangingCall(const char* mode, bool startEncrypted)
+        // prepare lays out the starting state of every run; verify checks it after the kill.
+        void killAtEveryChangingCall(const char* mode, const std::function<void()>& prepare,
+            const std::function<void(const std::string&)>& verify)
         {
-            layOut(startEncrypted);
+            prepare();
             const auto counts = countCalls(mode);
             ASSERT_FALSE(counts.empty());
             int runs = 0;
             for (const auto& [call, count] : counts) {
                 bool completed = false;
                 for (int n = 1; !completed && n <= count + 1; ++n) {
-                    layOut(startEncrypted);
+                    prepare();
                     const std::string context
                         = std::string(mode) + " killed at " + call + " #" + std::to_string(n);
                     const Outcome outcome = runUnderStrace(mode,
@@ -205,7 +208,7 @@ namespace {
                         ASSERT_EQ(outcome.exitCode, 0) << context;
                     else
                         ASSERT_TRUE(outcome.killed) << context;
-                    expectRecovered(context);
+                    verify(context);
                     if (HasFatalFailure())
                         return;
                     ++runs;
@@ -249,18 +252,55 @@ namespace {
 
     TEST_F(CrashSafetyTest, EncryptionKilledAtAnyFileSystemCallIsRecovered)
     {
-        killAtEveryChangingCall("encrypt", false);
+        killAtEveryChangingCall(
+            "encrypt", [this] { layOut(false); },
+            [this](const std::string& context) { expectRecovered(context); });
     }
 
     TEST_F(CrashSafetyTest, DecryptionKilledAtAnyFileSystemCallIsRecovered)
     {
-        killAtEveryChangingCall("decrypt", true);
+        killAtEveryChangingCall(
+            "decrypt", [this] { layOut(true); },
+            [this](const std::string& context) { expectRecovered(context); });
     }
 
     TEST_F(CrashSafetyTest, KillsAtRandomMomentsAreRecovered)
     {
         killAtRandomMoments("encrypt", false, 20261216);
         killAtRandomMoments("decrypt", true, 1216);
+    }
+
+    TEST_F(CrashSafetyTest, ListSaveKilledAtAnyFileSystemCallLeavesTheOldOrTheNewList)
+    {
+        // The helper adds the folder Windows and sets both flags; the list on disk is the one SetUp saved.
+        const auto readBack = [this](const std::string& context) {
+            EncryptionList list;
+            list.setPath(listPath);
+            ASSERT_TRUE(list.load()) << context;
+            Paths entries;
+            for (int i = 0; i < list.count(); ++i)
+                entries.push_back(list.at(i));
+            const bool old = entries == Paths { u"\\Mixed\\" } && !list.isEnabled() && !list.isEncrypted();
+            const bool saved
+                = entries == Paths { u"\\Mixed\\", u"\\Windows\\" } && list.isEnabled() && list.isEncrypted();
+            EXPECT_TRUE(old || saved) << context;
+            // A kill between the rename and the attribute reset may leave the new list hidden; it
+            // still loads. Nothing but the list may be in sight beside the folders.
+            Paths visible;
+            for (const auto& entry : kernel::findFiles(u"\\*")) {
+                if ((entry.attributes & kernel::attributeHidden) == 0 && entry.name != u"EncList.dat")
+                    visible.push_back(entry.name);
+            }
+            EXPECT_EQ(visible, (Paths { u"Mixed", u"Windows" })) << context;
+        };
+        const Bytes savedBySetUp = device.read(listPath);
+        killAtEveryChangingCall(
+            "save",
+            [&] {
+                device.write(listPath, savedBySetUp);
+                ASSERT_TRUE(kernel::setFileAttributes(listPath, kernel::attributeNormal));
+            },
+            readBack);
     }
 
 } // namespace
