@@ -29,11 +29,6 @@ namespace {
     constexpr std::uint64_t keyConnection = 5ull << 56;
     constexpr std::uint64_t keyMask = 0xffull << 56;
 
-    std::string describe(const DeviceProcess& process)
-    {
-        return "process " + std::to_string(process.id) + " (" + kv::kernel::toUtf8(process.modulePath) + ")";
-    }
-
 } // namespace
 
 DeviceDaemon::DeviceDaemon(const DaemonOptions& options)
@@ -166,20 +161,6 @@ void DeviceDaemon::run()
     }
 }
 
-int DeviceDaemon::loopTimeoutMs() const
-{
-    int timeout = -1;
-    if (!timeRequests_.empty())
-        timeout = 50; // the settle watchdog needs to look now and then
-    if (const auto deadline = clock_.nextDeadline(); deadline && clock_.mode() == ClockMode::real) {
-        const std::uint64_t now = clock_.now();
-        const int untilDeadline
-            = *deadline <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(*deadline - now, 60000));
-        timeout = timeout < 0 ? untilDeadline : std::min(timeout, untilDeadline);
-    }
-    return timeout;
-}
-
 DeviceDaemon::Connection* DeviceDaemon::connection(std::uint64_t id)
 {
     auto found = connections_.find(id);
@@ -296,93 +277,6 @@ void DeviceDaemon::connectionClosed(Connection& connection)
         threadEnded(*thread);
 }
 
-void DeviceDaemon::hold(Connection& c, const PacketHeader& header, std::optional<std::uint32_t> timeoutMs,
-    WaitObjectKind kind, std::uint32_t objectId)
-{
-    HeldRequest held;
-    held.requestId = header.messageId;
-    held.sequence = header.sequence;
-    held.kind = kind;
-    held.objectId = objectId;
-    const std::uint32_t threadId = c.threadId;
-    if (timeoutMs) {
-        const bool isSleep = header.messageId == Sleep::id;
-        held.timer = clock_.schedule(clock_.now() + *timeoutMs, [this, threadId, isSleep] {
-            auto found = heldRequests_.find(threadId);
-            if (found == heldRequests_.end())
-                return;
-            found->second.timer.reset();
-            if (isSleep) {
-                replyToThread(threadId, EmptyReply {});
-                return;
-            }
-            if (found->second.kind == WaitObjectKind::mutex)
-                mutexes_.cancelWait(threadId, found->second.objectId);
-            replyToThread(threadId, WaitReply { waitTimeout, errorSuccess });
-        });
-    }
-    heldRequests_[threadId] = held;
-}
-
-void DeviceDaemon::wakeWaitersOn(WaitObjectKind kind, std::uint32_t objectId)
-{
-    std::vector<std::uint32_t> woken;
-    for (const auto& [threadId, held] : heldRequests_)
-        if (held.requestId == WaitForObject::id && held.kind == kind && held.objectId == objectId)
-            woken.push_back(threadId);
-    for (std::uint32_t threadId : woken)
-        replyToThread(threadId, WaitReply { waitObject0, errorSuccess });
-}
-
-void DeviceDaemon::deliverGrants(const std::vector<MutexTable::Grant>& grants)
-{
-    for (const auto& grant : grants)
-        replyToThread(grant.threadId, WaitReply { grant.result, errorSuccess });
-}
-
-void DeviceDaemon::threadEnded(DeviceThread& thread)
-{
-    thread.state = DeviceThread::State::ended;
-    if (auto held = heldRequests_.find(thread.id); held != heldRequests_.end()) {
-        if (held->second.timer)
-            clock_.cancel(*held->second.timer);
-        heldRequests_.erase(held);
-    }
-    std::vector<MutexTable::Grant> grants;
-    mutexes_.threadEnded(thread.id, grants);
-    deliverGrants(grants);
-    wakeWaitersOn(WaitObjectKind::thread, thread.id);
-}
-
-void DeviceDaemon::processEnded(DeviceProcess& process)
-{
-    log_->write(clock_.now(), describe(process) + " exited with code " + std::to_string(process.exitCode));
-    for (std::uint32_t threadId : process.threads) {
-        DeviceThread& thread = *processes_->thread(threadId);
-        if (thread.state == DeviceThread::State::connected)
-            if (Connection* open = connection(thread.connection))
-                open->closing = true;
-        threadEnded(thread);
-    }
-    std::vector<MutexTable::Grant> grants;
-    mutexes_.processEnded(process.id, grants);
-    deliverGrants(grants);
-    wakeWaitersOn(WaitObjectKind::process, process.id);
-    std::vector<HeldControl> finished;
-    std::erase_if(processWaits_, [&](const HeldControl& held) {
-        if (held.processId != process.id)
-            return false;
-        finished.push_back(held);
-        return true;
-    });
-    for (const auto& held : finished) {
-        if (held.requestId == WaitProcess::id)
-            replyToControl(held, ExitReply { {}, static_cast<std::int32_t>(process.exitCode) });
-        else
-            replyToControl(held, ControlDone {});
-    }
-}
-
 DeviceProcess* DeviceDaemon::startProcess(
     const std::u16string& modulePath, const std::u16string& commandLine, std::uint32_t& error)
 {
@@ -395,77 +289,9 @@ DeviceProcess* DeviceDaemon::startProcess(
     }
     watch(started.process->pidfd.get(), keyPidfd | static_cast<std::uint32_t>(started.process->pidfd.get()));
     log_->write(clock_.now(),
-        describe(*started.process) + " started, command line \"" + kv::kernel::toUtf8(commandLine) + "\"");
+        describeProcess(*started.process) + " started, command line \"" + kv::kernel::toUtf8(commandLine)
+            + "\"");
     return started.process;
-}
-
-bool DeviceDaemon::parked(std::uint32_t threadId) const
-{
-    // Every held request is answered the moment it can be, so a held thread has nothing
-    // deliverable. Requests that wait on queues (messages) must keep that promise too.
-    return heldRequests_.count(threadId) != 0;
-}
-
-bool DeviceDaemon::settled(std::string& busy)
-{
-    for (auto& [id, process] : processes_->processes()) {
-        if (!process.running)
-            continue;
-        bool anyLive = false;
-        for (std::uint32_t threadId : process.threads) {
-            const DeviceThread& thread = *processes_->thread(threadId);
-            const auto name
-                = [&] { return "thread " + std::to_string(threadId) + " of " + describe(process); };
-            if (thread.state == DeviceThread::State::starting) {
-                busy = name() + " has not connected yet";
-                return false;
-            }
-            if (thread.state == DeviceThread::State::connected) {
-                anyLive = true;
-                if (!parked(threadId)) {
-                    busy = name() + " is running";
-                    return false;
-                }
-            }
-        }
-        if (!anyLive) {
-            busy = describe(process) + " is ending";
-            return false;
-        }
-    }
-    return true;
-}
-
-void DeviceDaemon::driveTime()
-{
-    while (!timeRequests_.empty()) {
-        HeldControl& front = timeRequests_.front();
-        std::string busy;
-        if (!settled(busy)) {
-            if (std::chrono::steady_clock::now() - front.progress < options_.settleTimeout)
-                return;
-            const std::string reason = "device did not settle within "
-                + std::to_string(options_.settleTimeout.count()) + " ms: " + busy;
-            log_->write(clock_.now(), reason);
-            const HeldControl failed = front;
-            timeRequests_.pop_front();
-            replyToControl(failed, ControlDone { reason });
-            continue;
-        }
-        if (!front.target)
-            front.target = clock_.now() + front.advanceBy;
-        const std::uint64_t target = *front.target;
-        if (const auto next = clock_.nextDeadline(); next && *next <= target) {
-            clock_.jumpTo(*next);
-            clock_.fireDue();
-            front.progress = std::chrono::steady_clock::now();
-            continue;
-        }
-        clock_.jumpTo(target);
-        const HeldControl done = front;
-        timeRequests_.pop_front();
-        replyToControl(done, ControlDone {});
-    }
 }
 
 void DeviceDaemon::shutdownNow()

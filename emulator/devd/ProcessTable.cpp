@@ -45,6 +45,11 @@ namespace {
 
 } // namespace
 
+std::string describeProcess(const DeviceProcess& process)
+{
+    return "process " + std::to_string(process.id) + " (" + kv::kernel::toUtf8(process.modulePath) + ")";
+}
+
 ProcessTable::ProcessTable(LaunchSettings settings)
     : settings_(std::move(settings))
 {

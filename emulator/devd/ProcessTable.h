@@ -37,6 +37,9 @@ struct DeviceProcess {
     std::uint32_t exitCode = 0; // once ended
 };
 
+// "process 66 (\Windows\cprog.exe)", for log lines and reasons.
+std::string describeProcess(const DeviceProcess& process);
+
 // What a program gets in its environment besides the host's own.
 struct LaunchSettings {
     std::filesystem::path deviceSocket;
