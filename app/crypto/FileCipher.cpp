@@ -68,6 +68,18 @@ namespace {
         return CipherResult::Ok;
     }
 
+    void setFileKey(AesContext& context, const Digest& digest, bool forEncryption)
+    {
+        FileKey key = deriveFileKey(digest);
+        if (forEncryption)
+            context.setEncryptKey(key.data(), key.size());
+        else
+            context.setDecryptKey(key.data(), key.size());
+        volatile std::uint8_t* bytes = key.data(); // the schedule holds it now; no second copy
+        for (std::size_t i = 0; i < key.size(); ++i)
+            bytes[i] = 0;
+    }
+
     class ScopedStreamSweep {
     public:
         ScopedStreamSweep() = default;
@@ -201,9 +213,7 @@ CipherResult encryptFile(std::u16string_view plainPath, const Digest& digest, Pr
     const std::u16string encryptedPath = withExtension(plainPath);
 
     AesContext context;
-    FileKey key = deriveFileKey(digest);
-    context.setEncryptKey(key.data(), key.size());
-    key.fill(0);
+    setFileKey(context, digest, true);
 
     auto in = kernel::Stream::open(plainPath, "rb");
     if (!in)
@@ -232,9 +242,7 @@ CipherResult decryptFile(std::u16string_view plainPath, const Digest& digest, Pr
     const std::u16string encryptedPath = withExtension(plainPath);
 
     AesContext context;
-    FileKey key = deriveFileKey(digest);
-    context.setDecryptKey(key.data(), key.size());
-    key.fill(0);
+    setFileKey(context, digest, false);
 
     auto in = kernel::Stream::open(encryptedPath, "rb");
     if (!in)
@@ -264,9 +272,7 @@ CipherResult checkPassword(std::u16string_view plainPath, const Digest& digest)
     if (!fitsDevicePath(plainPath))
         return CipherResult::PathTooLong;
     AesContext context;
-    FileKey key = deriveFileKey(digest);
-    context.setDecryptKey(key.data(), key.size());
-    key.fill(0);
+    setFileKey(context, digest, false);
     auto in = kernel::Stream::open(withExtension(plainPath), "rb");
     if (!in)
         return CipherResult::ReadError;

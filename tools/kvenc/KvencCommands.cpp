@@ -28,6 +28,14 @@ namespace {
         return error ? 0 : size;
     }
 
+    bool encryptedFileExists(const HostFile& file)
+    {
+        if (isRegularFile(file.encryptedName))
+            return true;
+        std::fprintf(stderr, "kvenc: %s: no such file\n", file.encryptedName.c_str());
+        return false;
+    }
+
     int report(CipherResult result, const HostFile& file, bool encrypting)
     {
         const char* input = encrypting ? file.plainName.c_str() : file.encryptedName.c_str();
@@ -101,10 +109,8 @@ namespace {
         if (!digest)
             return exitUsage;
         return forEachFile(invocation, [&](const std::string&, const HostFile& file) {
-            if (!isRegularFile(file.encryptedName)) {
-                std::fprintf(stderr, "kvenc: %s: no such file\n", file.encryptedName.c_str());
+            if (!encryptedFileExists(file))
                 return static_cast<int>(exitMissingFile);
-            }
             ProgressLine progress(file.encryptedName, sizeOf(file.encryptedName));
             return report(decryptFile(file.devicePath, *digest, &progress), file, false);
         });
@@ -116,10 +122,8 @@ namespace {
         if (!digest)
             return exitUsage;
         return forEachFile(invocation, [&](const std::string&, const HostFile& file) {
-            if (!isRegularFile(file.encryptedName)) {
-                std::fprintf(stderr, "kvenc: %s: no such file\n", file.encryptedName.c_str());
+            if (!encryptedFileExists(file))
                 return static_cast<int>(exitMissingFile);
-            }
             const CipherResult result = checkPassword(file.devicePath, *digest);
             if (result == CipherResult::Ok)
                 std::printf("%s: password correct\n", file.encryptedName.c_str());
