@@ -12,15 +12,29 @@ namespace kv::ipc {
 
 namespace {
 
-    std::optional<sockaddr_un> addressOf(const std::filesystem::path& path)
-    {
+    // A socket address. Paths longer than sun_path allows (deep temporary folders) go through
+    // the folder's descriptor in /proc, which stays open as long as the address is used.
+    struct SocketAddress {
         sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        const std::string text = path.string();
-        if (text.size() >= sizeof(address.sun_path))
-            return std::nullopt;
-        std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-        return address;
+        UniqueFd folder;
+        const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address); }
+    };
+
+    std::optional<SocketAddress> addressOf(const std::filesystem::path& path)
+    {
+        SocketAddress result;
+        result.address.sun_family = AF_UNIX;
+        std::string text = path.string();
+        if (text.size() >= sizeof(result.address.sun_path)) {
+            result.folder.reset(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!result.folder)
+                return std::nullopt;
+            text = "/proc/self/fd/" + std::to_string(result.folder.get()) + "/" + path.filename().string();
+            if (text.size() >= sizeof(result.address.sun_path))
+                return std::nullopt;
+        }
+        std::memcpy(result.address.sun_path, text.c_str(), text.size() + 1);
+        return result;
     }
 
     UniqueFd newSocket()
@@ -38,7 +52,7 @@ std::optional<SeqPacketSocket> SeqPacketSocket::connect(const std::filesystem::p
         return std::nullopt;
     int result;
     do {
-        result = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address));
+        result = ::connect(fd.get(), address->get(), sizeof(address->address));
     } while (result < 0 && errno == EINTR);
     if (result < 0)
         return std::nullopt;
@@ -53,7 +67,7 @@ std::optional<SeqPacketSocket> SeqPacketSocket::listen(const std::filesystem::pa
         return std::nullopt;
     // The mode is applied through the umask so the socket never exists with wider permissions.
     const mode_t previous = ::umask(static_cast<mode_t>(~mode & 0777));
-    const int bound = ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address));
+    const int bound = ::bind(fd.get(), address->get(), sizeof(address->address));
     ::umask(previous);
     if (bound < 0 || ::listen(fd.get(), 64) < 0)
         return std::nullopt;

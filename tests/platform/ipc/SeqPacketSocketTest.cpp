@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <thread>
 
 using namespace kv::ipc;
@@ -54,6 +55,30 @@ TEST(SeqPacketSocket, OversizedAndClosedAreTold)
 
     sockets->first.close();
     EXPECT_EQ(sockets->second.receive().status, ReceiveStatus::closed);
+}
+
+TEST(SeqPacketSocket, PathsLongerThanASocketAddressStillWork)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "ipc-test-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    const std::filesystem::path top(pattern);
+    const auto deep = top / std::string(120, 'd') / "run";
+    std::filesystem::create_directories(deep);
+    const auto path = deep / "device.sock";
+    ASSERT_GT(path.string().size(), 108u);
+
+    auto listener = SeqPacketSocket::listen(path, 0600);
+    ASSERT_TRUE(listener);
+    EXPECT_TRUE(std::filesystem::is_socket(path));
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    auto client = SeqPacketSocket::connect(path);
+    ASSERT_TRUE(client);
+    auto server = listener->accept();
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(client->sendRaw(std::vector<std::uint8_t>(headerSize, 0)));
+    EXPECT_EQ(server->receive().status, ReceiveStatus::malformed); // arrived, and checked
+    std::filesystem::remove_all(top);
 }
 
 TEST(RequestChannel, RepliesMustAnswerTheRequest)
