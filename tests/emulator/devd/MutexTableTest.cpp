@@ -67,3 +67,32 @@ TEST(MutexTable, UnnamedMutexesAreNeverShared)
     EXPECT_EQ(table.create(processB, threadB, u"", false).error, errorSuccess);
     EXPECT_EQ(table.mutexCount(), 2u);
 }
+
+TEST(MutexTable, EndedOwnerAbandonsItToTheNextTaker)
+{
+    struct Case {
+        const char* name;
+        bool waiterQueued; // queued before the owner ends, or arriving after
+    };
+    for (const Case& c : { Case { "queued waiter", true }, Case { "later taker", false } }) {
+        SCOPED_TRACE(c.name);
+        MutexTable table;
+        std::vector<MutexTable::Grant> grants;
+        table.create(processA, threadA, u"M", true);
+        const auto b = table.create(processB, threadB, u"M", false);
+        if (c.waiterQueued) {
+            EXPECT_FALSE(table.wait(processB, threadB, b.handle).result);
+        }
+        table.threadEnded(threadA, grants);
+        if (c.waiterQueued) {
+            ASSERT_EQ(grants.size(), 1u);
+            EXPECT_EQ(grants[0].result, waitAbandoned);
+        } else {
+            EXPECT_TRUE(grants.empty());
+            EXPECT_EQ(table.wait(processB, threadB, b.handle).result, waitAbandoned);
+        }
+        // Abandonment is told once; the next owner after a release gets a plain result.
+        EXPECT_EQ(table.release(processB, threadB, b.handle, grants), errorSuccess);
+        EXPECT_EQ(table.wait(processB, threadB, b.handle).result, waitObject0);
+    }
+}
