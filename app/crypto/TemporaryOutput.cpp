@@ -19,6 +19,11 @@ std::u16string TemporaryOutput::temporaryNameFor(std::u16string_view plainPath)
 TemporaryOutput::TemporaryOutput(std::u16string temporaryPath)
     : temporaryPath_(std::move(temporaryPath))
 {
+    // Our temporary files are hidden for their whole life, so a visible item of that name
+    // belongs to someone else and is not replaced.
+    const auto existing = kernel::fileAttributes(temporaryPath_);
+    if (existing && !(*existing & kernel::attributeHidden))
+        return;
     stream_ = kernel::Stream::createHidden(temporaryPath_);
 }
 

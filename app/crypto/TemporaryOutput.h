@@ -17,7 +17,8 @@ public:
     // The temporary name for both outputs of one plain file (its ".kvenc" form and itself).
     static std::u16string temporaryNameFor(std::u16string_view plainPath);
 
-    // Creates `temporaryPath` hidden from the start, replacing a leftover; check isOpen().
+    // Creates `temporaryPath` hidden from the start, replacing a hidden leftover of an earlier
+    // run but never a visible file; check isOpen().
     explicit TemporaryOutput(std::u16string temporaryPath);
     ~TemporaryOutput();
     TemporaryOutput(const TemporaryOutput&) = delete;

@@ -299,6 +299,14 @@ namespace {
         EXPECT_EQ(readHost("data.bin"), plain);
         EXPECT_FALSE(fs::exists(host("data.bin.kvenc")));
 
+        // A visible file of the temporary name is the user's own, never overwritten.
+        fs::remove(host("data.bin~kvtmp"));
+        const Bytes users = randomBytes(7, 12);
+        writeHost("data.bin~kvtmp", users);
+        EXPECT_EQ(encryptFile(device("data.bin"), digest_, nullptr), CipherResult::WriteError);
+        EXPECT_EQ(readHost("data.bin~kvtmp"), users);
+        EXPECT_EQ(readHost("data.bin"), plain);
+
         fs::remove(host("data.bin~kvtmp"));
         ASSERT_EQ(encryptFile(device("data.bin"), digest_, nullptr), CipherResult::Ok);
         const Bytes encrypted = readHost("data.bin.kvenc");
