@@ -60,6 +60,22 @@ namespace {
         return { pattern.substr(0, slash + 1), pattern.substr(slash + 1) };
     }
 
+    // The card shows in the root as a folder marked temporary, as the handheld shows a mounted
+    // card. A real folder of that name in the root is never listed: no path reaches it.
+    void addStorageCard(std::vector<FindEntry>& rootItems, std::u16string_view prefix)
+    {
+        constexpr std::u16string_view cardName = u"Storage Card";
+        std::erase_if(rootItems,
+            [cardName](const FindEntry& item) { return detail::equalsIgnoringCase(item.name, cardName); });
+        const auto roots = deviceRoots();
+        if (!roots || roots->storageCard.empty() || !detail::startsWithIgnoringCase(cardName, prefix))
+            return;
+        struct stat info { };
+        if (::stat(roots->storageCard.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return;
+        rootItems.push_back({ std::u16string(cardName), attributeDirectory | attributeTemporary, 0 });
+    }
+
 } // namespace
 
 namespace detail {
@@ -187,6 +203,8 @@ std::vector<FindEntry> findFiles(std::u16string_view pattern)
         found.push_back(std::move(item));
     }
     ::closedir(directory);
+    if (folder.find_first_not_of(u'\\') == std::u16string_view::npos)
+        addStorageCard(found, prefix);
     std::sort(
         found.begin(), found.end(), [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
     return found;

@@ -46,6 +46,7 @@ enum FileAttribute : std::uint32_t {
     attributeHidden = 0x02,
     attributeDirectory = 0x10,
     attributeNormal = 0x80,
+    attributeTemporary = 0x100, // with attributeDirectory: a mounted card, as `\Storage Card`
 };
 
 std::optional<std::uint32_t> fileAttributes(std::u16string_view devicePath); // nullopt: missing
@@ -67,6 +68,7 @@ struct FindEntry {
 
 // Items of one folder matching a pattern whose last component is `*` or `prefix*`
 // (`\My Documents\*`). Sorted by name so that results are deterministic; `.` and `..` never appear.
+// The root lists `Storage Card` (folder, temporary) when a card is present.
 std::vector<FindEntry> findFiles(std::u16string_view pattern);
 
 class Stream;

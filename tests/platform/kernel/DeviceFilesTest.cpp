@@ -211,6 +211,16 @@ namespace {
         EXPECT_EQ(names(u"\\Dir\\b?t*"), Names {});
         EXPECT_EQ(names(u"\\Nowhere\\*"), Names {});
 
+        // The card is a folder of the root, found under any spelling of its prefix.
+        fs::create_directory(root_ / "STORAGE CARD");
+        EXPECT_EQ(names(u"\\st*"), Names { u"Storage Card" });
+        ASSERT_EQ(findFiles(u"\\s*").size(), 1u);
+        EXPECT_EQ(findFiles(u"\\s*").front().attributes, attributeDirectory | attributeTemporary);
+        EXPECT_EQ(names(u"\\Storage Card\\*"), Names { u"Photos" });
+        setDeviceRoots({ root_, {} });
+        EXPECT_EQ(names(u"\\st*"), Names {}) << "no card: the real folder is out of reach";
+        EXPECT_FALSE(fileExists(u"\\Storage Card"));
+
         const auto entries = findFiles(u"\\Dir\\*");
         ASSERT_EQ(entries.size(), 4u);
         EXPECT_EQ(entries[2].attributes, attributeDirectory);
