@@ -15,17 +15,35 @@ namespace {
 
 constexpr std::u16string_view listPath = u"\\list.dat";
 
-const std::filesystem::path& deviceRoot()
-{
-    static const std::filesystem::path root = [] {
+// A device root for the whole run, removed at exit.
+class FuzzDevice {
+public:
+    FuzzDevice()
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "kv-fuzz-lists-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();
-        kv::kernel::setDeviceRoots({ pattern, {} });
-        std::atexit([] { std::filesystem::remove_all(deviceRoot()); });
-        return std::filesystem::path(pattern);
-    }();
-    return root;
+        root_ = pattern;
+        kv::kernel::setDeviceRoots({ root_, {} });
+    }
+    ~FuzzDevice()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    FuzzDevice(const FuzzDevice&) = delete;
+    FuzzDevice& operator=(const FuzzDevice&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+};
+
+const std::filesystem::path& deviceRoot()
+{
+    static const FuzzDevice device;
+    return device.root();
 }
 
 void check(bool condition)
