@@ -209,6 +209,26 @@ namespace {
         EXPECT_EQ(readHost("data.bin.kvenc"), encrypted);
     }
 
+    TEST_F(FileCipherTest, ExistingPlainFileIsReplacedOnlyWhenWritable)
+    {
+        const Bytes plain = randomBytes(70, 13);
+        writeHost("data.bin", plain);
+        ASSERT_EQ(encryptFile(device("data.bin"), digest_, nullptr), CipherResult::Ok);
+        const Bytes encrypted = readHost("data.bin.kvenc");
+
+        const Bytes other = randomBytes(3, 14);
+        writeHost("data.bin", other);
+        ASSERT_TRUE(kernel::setFileAttributes(device("data.bin"), kernel::attributeReadOnly));
+        EXPECT_EQ(decryptFile(device("data.bin"), digest_, nullptr), CipherResult::WriteError);
+        EXPECT_EQ(readHost("data.bin"), other);
+        EXPECT_EQ(readHost("data.bin.kvenc"), encrypted);
+
+        ASSERT_TRUE(kernel::setFileAttributes(device("data.bin"), 0));
+        EXPECT_EQ(decryptFile(device("data.bin"), digest_, nullptr), CipherResult::Ok);
+        EXPECT_EQ(folderContents(), std::vector<std::string> { "data.bin" });
+        EXPECT_EQ(readHost("data.bin"), plain);
+    }
+
     TEST_F(FileCipherTest, TruncatedInput)
     {
         writeHost("data.bin", randomBytes(100, 4));
