@@ -1,4 +1,5 @@
 #include "app/crypto/EncryptionList.h"
+#include "app/crypto/CipherBatch.h"
 #include "common/ListArchive.h"
 #include "platform/kernel/DeviceFiles.h"
 
@@ -185,26 +186,32 @@ std::vector<std::u16string> EncryptionList::collectFiles(CollectMode mode) const
 
 CipherResult EncryptionList::encryptAll(const Digest& digest) const
 {
+    CipherBatch batch;
     CipherResult result = CipherResult::Ok;
     for (const auto& file : collectFiles(CollectMode::encryption)) {
-        const CipherResult fileResult = encryptFile(file, digest, nullptr);
+        const CipherResult fileResult = batch.encrypt(file, digest, nullptr);
         if (fileResult != CipherResult::Ok)
             result = fileResult;
     }
-    return result;
+    const CipherResult committed = batch.commit();
+    return committed != CipherResult::Ok ? committed : result;
 }
 
 CipherResult EncryptionList::decryptAll(const Digest& digest) const
 {
+    CipherBatch batch;
     CipherResult result = CipherResult::Ok;
     for (const auto& file : collectFiles(CollectMode::decryption)) {
-        const CipherResult fileResult = decryptFile(file, digest, nullptr);
-        if (fileResult == CipherResult::WrongPassword)
+        const CipherResult fileResult = batch.decrypt(file, digest, nullptr);
+        if (fileResult == CipherResult::WrongPassword) {
+            batch.commit(); // the files done so far keep their plain form
             return fileResult;
+        }
         if (fileResult != CipherResult::Ok)
             result = fileResult;
     }
-    return result;
+    const CipherResult committed = batch.commit();
+    return committed != CipherResult::Ok ? committed : result;
 }
 
 CipherResult EncryptionList::reencryptAll(const Digest& oldDigest, const Digest& newDigest) const

@@ -4,6 +4,7 @@
 #include "app/crypto/IvSource.h"
 #include "app/crypto/KeyMaterial.h"
 #include "app/crypto/PiecePipeline.h"
+#include "app/crypto/StreamSweep.h"
 #include "app/crypto/TemporaryOutput.h"
 #include "platform/kernel/DeviceFiles.h"
 
@@ -79,16 +80,6 @@ namespace {
         for (std::size_t i = 0; i < key.size(); ++i)
             bytes[i] = 0;
     }
-
-    class ScopedStreamSweep {
-    public:
-        ScopedStreamSweep() = default;
-        // Every cipher operation ends by closing all streams the process holds, including the
-        // digest file hold, which its callers re-establish.
-        ~ScopedStreamSweep() { kernel::closeAllStreams(); }
-        ScopedStreamSweep(const ScopedStreamSweep&) = delete;
-        ScopedStreamSweep& operator=(const ScopedStreamSweep&) = delete;
-    };
 
 } // namespace
 
@@ -205,65 +196,84 @@ CipherResult decryptStream(
     });
 }
 
-CipherResult encryptFile(std::u16string_view plainPath, const Digest& digest, ProgressSink* sink)
+std::u16string encryptedPathFor(std::u16string_view plainPath)
 {
-    ScopedStreamSweep sweep;
+    return withExtension(plainPath);
+}
+
+CipherResult writeCipherOutput(CipherDirection direction, std::u16string_view plainPath, const Digest& digest,
+    ProgressSink* sink, std::unique_ptr<TemporaryOutput>& output)
+{
+    output.reset();
     if (!fitsDevicePath(plainPath))
         return CipherResult::PathTooLong;
-    const std::u16string encryptedPath = withExtension(plainPath);
+    const bool encrypting = direction == CipherDirection::encrypt;
 
     AesContext context;
-    setFileKey(context, digest, true);
+    setFileKey(context, digest, encrypting);
 
-    auto in = kernel::Stream::open(plainPath, "rb");
+    auto in = kernel::Stream::open(encrypting ? std::u16string(plainPath) : withExtension(plainPath), "rb");
     if (!in)
         return CipherResult::ReadError;
-    TemporaryOutput out(TemporaryOutput::temporaryNameFor(plainPath));
-    if (!out.isOpen())
+    if (!encrypting) {
+        if (const CipherResult checked = testCheckBlock(*in, context); checked != CipherResult::Ok)
+            return checked;
+        // The handheld cannot replace a read-only file; keep one that is in the way.
+        if (const auto existing = kernel::fileAttributes(plainPath);
+            existing && (*existing & kernel::attributeReadOnly))
+            return CipherResult::WriteError;
+    }
+    auto out = std::make_unique<TemporaryOutput>(TemporaryOutput::temporaryNameFor(plainPath));
+    if (!out->isOpen())
         return CipherResult::WriteError;
-    const CipherResult result = encryptStream(*in, out.stream(), context, sink);
-    in.reset();
+    const CipherResult result = encrypting ? encryptStream(*in, out->stream(), context, sink)
+                                           : decryptStream(*in, out->stream(), context, sink);
     if (result != CipherResult::Ok)
-        return result; // the temporary output is discarded, the plain file stays
-    if (!out.commit(encryptedPath))
-        return CipherResult::WriteError;
+        return result; // the temporary output is discarded, the input stays
+    output = std::move(out);
+    return CipherResult::Ok;
+}
+
+CipherResult removeCipherInput(CipherDirection direction, std::u16string_view plainPath)
+{
+    if (direction == CipherDirection::decrypt) {
+        kernel::deleteFile(withExtension(plainPath));
+        return CipherResult::Ok;
+    }
     if (!kernel::deleteFile(plainPath)) {
-        kernel::deleteFile(encryptedPath);
+        kernel::deleteFile(withExtension(plainPath));
         return CipherResult::DeleteFailed;
     }
     return CipherResult::Ok;
 }
 
+namespace {
+
+    CipherResult cipherFile(
+        CipherDirection direction, std::u16string_view plainPath, const Digest& digest, ProgressSink* sink)
+    {
+        ScopedStreamSweep sweep;
+        std::unique_ptr<TemporaryOutput> out;
+        const CipherResult written = writeCipherOutput(direction, plainPath, digest, sink, out);
+        if (written != CipherResult::Ok)
+            return written;
+        const bool placed = direction == CipherDirection::encrypt ? out->commit(withExtension(plainPath))
+                                                                  : out->commit(plainPath);
+        if (!placed)
+            return CipherResult::WriteError;
+        return removeCipherInput(direction, plainPath);
+    }
+
+} // namespace
+
+CipherResult encryptFile(std::u16string_view plainPath, const Digest& digest, ProgressSink* sink)
+{
+    return cipherFile(CipherDirection::encrypt, plainPath, digest, sink);
+}
+
 CipherResult decryptFile(std::u16string_view plainPath, const Digest& digest, ProgressSink* sink)
 {
-    ScopedStreamSweep sweep;
-    if (!fitsDevicePath(plainPath))
-        return CipherResult::PathTooLong;
-    const std::u16string encryptedPath = withExtension(plainPath);
-
-    AesContext context;
-    setFileKey(context, digest, false);
-
-    auto in = kernel::Stream::open(encryptedPath, "rb");
-    if (!in)
-        return CipherResult::ReadError;
-    if (const CipherResult checked = testCheckBlock(*in, context); checked != CipherResult::Ok)
-        return checked;
-    // The handheld cannot replace a read-only file; keep one that is in the way.
-    if (const auto existing = kernel::fileAttributes(plainPath);
-        existing && (*existing & kernel::attributeReadOnly))
-        return CipherResult::WriteError;
-    TemporaryOutput out(TemporaryOutput::temporaryNameFor(plainPath));
-    if (!out.isOpen())
-        return CipherResult::WriteError;
-    const CipherResult result = decryptStream(*in, out.stream(), context, sink);
-    in.reset();
-    if (result != CipherResult::Ok)
-        return result;
-    if (!out.commit(plainPath))
-        return CipherResult::WriteError;
-    kernel::deleteFile(encryptedPath);
-    return CipherResult::Ok;
+    return cipherFile(CipherDirection::decrypt, plainPath, digest, sink);
 }
 
 CipherResult checkPassword(std::u16string_view plainPath, const Digest& digest)

@@ -6,6 +6,8 @@
 #include "app/settings/PasswordStore.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace kv {
@@ -14,6 +16,7 @@ namespace kernel {
     class Stream;
 }
 class AesContext;
+class TemporaryOutput;
 
 enum class CipherResult : int {
     Ok = 0,
@@ -37,6 +40,19 @@ CipherResult encryptFile(std::u16string_view plainPath, const Digest& digest, Pr
 CipherResult decryptFile(std::u16string_view plainPath, const Digest& digest, ProgressSink* sink);
 // Whether `digest` opens plainPath + ".kvenc" (Ok, WrongPassword, ReadError, PathTooLong); changes nothing.
 CipherResult checkPassword(std::u16string_view plainPath, const Digest& digest);
+
+// The steps encryptFile and decryptFile are made of, shared with CipherBatch, which makes the
+// outputs of many files durable with one flush.
+enum class CipherDirection { encrypt, decrypt };
+std::u16string encryptedPathFor(std::u16string_view plainPath);
+// Checks the paths (and for decryption the password), then writes the output under its hidden
+// temporary name. Makes nothing durable and changes no visible file. On Ok, `output` holds it.
+CipherResult writeCipherOutput(CipherDirection direction, std::u16string_view plainPath, const Digest& digest,
+    ProgressSink* sink, std::unique_ptr<TemporaryOutput>& output);
+// The last step, once the output is durable and in place: removes the input. An encryption
+// whose plain file cannot be removed removes its output again (DeleteFailed); a decryption
+// keeps its plain file even when the encrypted one stays.
+CipherResult removeCipherInput(CipherDirection direction, std::u16string_view plainPath);
 
 CipherResult encryptStream(
     kernel::Stream& in, kernel::Stream& out, const AesContext& context, ProgressSink* sink);

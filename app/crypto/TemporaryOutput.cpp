@@ -25,6 +25,8 @@ TemporaryOutput::TemporaryOutput(std::u16string temporaryPath)
     if (existing && !(*existing & kernel::attributeHidden))
         return;
     stream_ = kernel::Stream::createHidden(temporaryPath_);
+    if (stream_)
+        stream_->setWriteBehind(true);
 }
 
 TemporaryOutput::~TemporaryOutput()
@@ -48,12 +50,34 @@ bool TemporaryOutput::commit(std::u16string_view finalPath)
     if (!stream_ || done_)
         return false;
     const bool complete = stream_->sync() && stream_->close();
-    if (!complete || !kernel::moveFile(temporaryPath_, finalPath)) {
+    if (!complete) {
         discard();
         return false;
     }
     stream_.reset();
     done_ = true;
+    return moveIntoPlace(temporaryPath_, finalPath);
+}
+
+bool TemporaryOutput::closeUncommitted()
+{
+    if (!stream_ || done_)
+        return false;
+    if (!stream_->close()) {
+        discard();
+        return false;
+    }
+    stream_.reset();
+    done_ = true;
+    return true;
+}
+
+bool TemporaryOutput::moveIntoPlace(std::u16string_view temporaryPath, std::u16string_view finalPath)
+{
+    if (!kernel::moveFile(temporaryPath, finalPath)) {
+        kernel::deleteFile(temporaryPath);
+        return false;
+    }
     // Unhidden only under its final name: a crash before this leaves a hidden complete file,
     // which scans skip and the next run replaces, never a visible temporary one. Callers remove
     // the source only after this succeeded.

@@ -27,9 +27,19 @@ public:
     bool isOpen() const { return stream_ != nullptr; }
     kernel::Stream& stream() { return *stream_; }
 
+    const std::u16string& temporaryPath() const { return temporaryPath_; }
+
     // Makes the content durable, renames it over `finalPath` and unhides it there. On failure
     // the output is removed; the caller's source is untouched.
     bool commit(std::u16string_view finalPath);
+
+    // For batches that make many outputs durable at once: writes the content out and closes it,
+    // leaving the hidden file in place for moveIntoPlace() after the batch's flush. On failure
+    // the output is removed.
+    bool closeUncommitted();
+    // Renames a closed, durable temporary file over `finalPath` and unhides it there. On
+    // failure the temporary file is removed.
+    static bool moveIntoPlace(std::u16string_view temporaryPath, std::u16string_view finalPath);
 
 private:
     void discard();

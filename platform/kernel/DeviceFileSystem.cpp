@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -168,6 +170,37 @@ bool moveFile(std::u16string_view from, std::u16string_view to)
     if (!hostFrom || !hostTo || !hostStat(*hostFrom))
         return false;
     return std::rename(hostFrom->c_str(), hostTo->c_str()) == 0;
+}
+
+bool syncFileSystems(const std::vector<std::u16string>& devicePaths)
+{
+    std::set<dev_t> synced;
+    bool ok = true;
+    for (const auto& devicePath : devicePaths) {
+        const auto host = resolveDevicePath(devicePath);
+        if (!host) {
+            ok = false;
+            continue;
+        }
+        struct stat info { };
+        if (::lstat(host->c_str(), &info) != 0) {
+            ok = false;
+            continue;
+        }
+        if (synced.contains(info.st_dev))
+            continue;
+        const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) {
+            ok = false;
+            continue;
+        }
+        if (::syncfs(fd) == 0)
+            synced.insert(info.st_dev);
+        else
+            ok = false;
+        ::close(fd);
+    }
+    return ok;
 }
 
 std::vector<FindEntry> findFiles(std::u16string_view pattern)

@@ -59,6 +59,9 @@ bool createDirectory(std::u16string_view devicePath);
 bool removeDirectory(std::u16string_view devicePath); // empty folders only
 // Replaces `to` atomically when it exists; both inside the same device file system.
 bool moveFile(std::u16string_view from, std::u16string_view to);
+// Makes everything written to the file systems holding these items durable (one syncfs for
+// each distinct file system): one flush for a batch of outputs instead of one per file.
+bool syncFileSystems(const std::vector<std::u16string>& devicePaths);
 
 struct FindEntry {
     std::u16string name; // the item's own name, as stored (case preserved)
@@ -101,6 +104,9 @@ public:
     bool atEnd() const; // as feof: true once a read ran into the end, until a seek
     bool flush();
     bool sync(); // flush and make durable (fsync), for write-then-rename replacement
+    // Hands what is written to the disk every few MiB without waiting for it, so that a final
+    // sync() of a large output finds little left to write and overlaps nothing else.
+    void setWriteBehind(bool enabled);
     bool close(); // also removes it from the stream table; later calls fail
     bool isOpen() const;
 

@@ -1,4 +1,5 @@
 #include "platform/kernel/DeviceFiles.h"
+#include "platform/kernel/FolderIndex.h"
 #include "platform/kernel/TextConversion.h"
 
 #include <cstdlib>
@@ -38,7 +39,8 @@ namespace {
     }
 
     // The host entry of `folder` whose name matches `component` case-insensitively, exact
-    // spelling first so the common case costs one lstat instead of a folder scan.
+    // spelling first so the common case costs one lstat; then the folder's index while a batch
+    // keeps one, and a scan of the folder only without it.
     struct FolderMatch {
         std::string name;
         struct stat info;
@@ -50,6 +52,14 @@ namespace {
         FolderMatch match { toUtf8(component), {} };
         if (::lstat((folder / match.name).c_str(), &match.info) == 0)
             return match;
+        const auto indexed = detail::lookUpInFolderIndex(folder, component);
+        if (indexed.answer == detail::IndexAnswer::missing)
+            return std::nullopt;
+        if (indexed.answer == detail::IndexAnswer::found
+            && ::lstat((folder / indexed.hostName).c_str(), &match.info) == 0) {
+            match.name = indexed.hostName;
+            return match;
+        }
         DIR* directory = ::opendir(folder.c_str());
         if (directory == nullptr)
             return std::nullopt;

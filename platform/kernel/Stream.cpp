@@ -26,9 +26,22 @@ struct Stream::State {
     std::size_t readPosition = 0;
     std::size_t readEnd = 0;
     std::size_t pendingWrite = 0;
+    bool writeBehind = false;
+    std::size_t notHandedToDisk = 0;
+
+    static constexpr std::size_t writeBehindStep = 8 * 1024 * 1024;
 
     bool writeAll(const unsigned char* data, std::size_t size)
     {
+        if (writeBehind) {
+            notHandedToDisk += size;
+            if (notHandedToDisk >= writeBehindStep) {
+                // Starts write-back of every dirty page of the file; pages already on their way
+                // are left alone, so this costs little and never waits for the disk.
+                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                notHandedToDisk = size;
+            }
+        }
         while (size > 0) {
             const ssize_t written = ::write(fd, data, size);
             if (written < 0 && errno == EINTR)
@@ -325,6 +338,12 @@ bool Stream::sync()
 {
     std::lock_guard lock(state_->mutex);
     return state_->fd >= 0 && state_->flushPending() && ::fsync(state_->fd) == 0;
+}
+
+void Stream::setWriteBehind(bool enabled)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->writeBehind = enabled;
 }
 
 bool Stream::close()

@@ -29,7 +29,7 @@ namespace {
 
     // Every call by which a process changes files, folders or their attributes.
     constexpr const char* changingCalls
-        = "openat,open,creat,write,pwrite64,writev,fsync,fdatasync,rename,renameat,"
+        = "openat,open,creat,write,pwrite64,writev,fsync,fdatasync,syncfs,sync_file_range,rename,renameat,"
           "renameat2,unlink,unlinkat,setxattr,lsetxattr,fsetxattr,removexattr,"
           "ftruncate,truncate,mkdir,rmdir";
 

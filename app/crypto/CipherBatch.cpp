@@ -1,0 +1,103 @@
+#include "app/crypto/CipherBatch.h"
+
+#include "app/crypto/StreamSweep.h"
+#include "app/crypto/TemporaryOutput.h"
+#include "platform/kernel/DeviceFiles.h"
+
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+    std::u16string sameFileKey(std::u16string_view path)
+    {
+        std::u16string key(path);
+        std::transform(key.begin(), key.end(), key.begin(), kernel::detail::foldCase);
+        return key;
+    }
+
+} // namespace
+
+CipherBatch::~CipherBatch()
+{
+    commit();
+}
+
+CipherResult CipherBatch::encrypt(std::u16string_view plainPath, const Digest& digest, ProgressSink* sink)
+{
+    return add(CipherDirection::encrypt, plainPath, digest, sink);
+}
+
+CipherResult CipherBatch::decrypt(std::u16string_view plainPath, const Digest& digest, ProgressSink* sink)
+{
+    return add(CipherDirection::decrypt, plainPath, digest, sink);
+}
+
+CipherResult CipherBatch::add(
+    CipherDirection direction, std::u16string_view plainPath, const Digest& digest, ProgressSink* sink)
+{
+    // Two pending files must not claim one name (one's output being the other's temporary
+    // name): the pending ones are finished first.
+    const std::u16string finalPath
+        = direction == CipherDirection::encrypt ? encryptedPathFor(plainPath) : std::u16string(plainPath);
+    const std::u16string temporaryKey = sameFileKey(TemporaryOutput::temporaryNameFor(plainPath));
+    const std::u16string finalKey = sameFileKey(finalPath);
+    if (claimed_.contains(temporaryKey) || claimed_.contains(finalKey))
+        commit();
+
+    ScopedStreamSweep sweep;
+    std::unique_ptr<TemporaryOutput> out;
+    const CipherResult written = writeCipherOutput(direction, plainPath, digest, sink, out);
+    if (written != CipherResult::Ok)
+        return written;
+    if (!out->closeUncommitted())
+        return CipherResult::WriteError;
+    pending_.push_back({ direction, std::u16string(plainPath), out->temporaryPath() });
+    claimed_.insert(temporaryKey);
+    claimed_.insert(finalKey);
+    return CipherResult::Ok;
+}
+
+CipherResult CipherBatch::commit()
+{
+    if (pending_.empty())
+        return CipherResult::Ok;
+    const std::vector<Pending> pending = std::move(pending_);
+    pending_.clear();
+    claimed_.clear();
+
+    std::vector<std::u16string> outputs;
+    outputs.reserve(pending.size());
+    for (const auto& file : pending)
+        outputs.push_back(file.temporaryPath);
+    if (!kernel::syncFileSystems(outputs)) {
+        // Not known to be durable: nothing may replace a source.
+        for (const auto& file : pending)
+            kernel::deleteFile(file.temporaryPath);
+        return CipherResult::WriteError;
+    }
+
+    CipherResult result = CipherResult::Ok;
+    // A name one file's output took may be another file's input (encrypting "a" and "a.kvenc"
+    // together): that input is gone already, and what is there now must stay.
+    std::set<std::u16string> placed;
+    for (const auto& file : pending) {
+        const bool encrypting = file.direction == CipherDirection::encrypt;
+        const std::u16string finalPath = encrypting ? encryptedPathFor(file.plainPath) : file.plainPath;
+        const std::u16string inputPath = encrypting ? file.plainPath : encryptedPathFor(file.plainPath);
+        if (!TemporaryOutput::moveIntoPlace(file.temporaryPath, finalPath)) {
+            result = CipherResult::WriteError;
+            continue;
+        }
+        placed.insert(sameFileKey(finalPath));
+        if (placed.contains(sameFileKey(inputPath)))
+            continue;
+        if (const CipherResult removed = removeCipherInput(file.direction, file.plainPath);
+            removed != CipherResult::Ok)
+            result = removed;
+    }
+    return result;
+}
+
+} // namespace kv
