@@ -1,7 +1,7 @@
 // encryptAll over a folder of 1,000 files of 4 KiB, against the nearest real peers in the same
-// run: copying each file and deleting the original with host calls (what `cp` + `rm` do), and
-// the same with the copy made durable and renamed into place, which is the crash-safe work
-// every encrypted file needs.
+// run: copying each file and deleting the original with host calls (what `cp` + `rm` do); the
+// same with each copy made durable and renamed into place one by one; and the same crash-safe
+// work with one flush for the whole folder, as encryptAll does it.
 #include "app/crypto/EncryptionList.h"
 #include "platform/kernel/DeviceFiles.h"
 
@@ -123,12 +123,45 @@ void CopyAndDelete(benchmark::State& state, bool durable)
     state.SetBytesProcessed(state.iterations() * fileCount * std::int64_t(fileSize));
 }
 
+// The like-for-like peer of encryptAll: every copy written under a temporary name, one flush
+// of the file system for all of them, then each renamed into place and its original deleted.
+void CopyAndDeleteBatch(benchmark::State& state)
+{
+    BenchDevice device;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto files = device.layOut();
+        state.ResumeTiming();
+        for (const auto& file : files) {
+            fs::path written = file;
+            written += ".tmp";
+            if (!copyFile(file, written, false))
+                state.SkipWithError("copy failed");
+        }
+        const int folder = ::open(device.folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0 || ::syncfs(folder) != 0)
+            state.SkipWithError("syncfs failed");
+        if (folder >= 0)
+            ::close(folder);
+        for (const auto& file : files) {
+            fs::path written = file;
+            written += ".tmp";
+            fs::path copy = file;
+            copy += ".copy";
+            if (::rename(written.c_str(), copy.c_str()) != 0 || ::unlink(file.c_str()) != 0)
+                state.SkipWithError("rename failed");
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * fileCount * std::int64_t(fileSize));
+}
+
 BENCHMARK(EncryptAll)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK_CAPTURE(CopyAndDelete, plain, false)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK_CAPTURE(CopyAndDelete, durableRename, true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
+BENCHMARK(CopyAndDeleteBatch)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "platform/kernel/DeviceFiles.h"
+#include "platform/kernel/FolderIndex.h"
 #include "platform/kernel/TextConversion.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 #include <unistd.h>
@@ -81,6 +83,62 @@ namespace {
             ASSERT_TRUE(resolved) << toUtf8(c.device);
             EXPECT_EQ(fs::path(*resolved).lexically_normal(), (base_ / c.expected).lexically_normal())
                 << toUtf8(c.device);
+        }
+    }
+
+    // A folder's index answers lookups of missing spellings during a batch; whatever changes the
+    // folder behind its back must show in the next lookup as it would in a scan.
+    TEST_F(DeviceFilesTest, FolderIndexesSeeChangesMadeBehindTheirBack)
+    {
+        struct Case {
+            const char* change;
+            std::function<void(const fs::path& folder)> apply;
+            std::u16string_view device;
+            std::optional<fs::path> expected; // relative to base_; nullopt: refused
+        };
+        const Case cases[] = {
+            { "file created in another spelling", [](const fs::path& f) { writeHost(f / "new.txt", "x"); },
+                u"\\Big\\NEW.TXT", "root/Big/new.txt" },
+            { "file deleted", [](const fs::path& f) { fs::remove(f / "Old.txt"); }, u"\\Big\\OLD.TXT",
+                "root/Big/OLD.TXT" },
+            { "file renamed", [](const fs::path& f) { fs::rename(f / "Old.txt", f / "Renamed.txt"); },
+                u"\\Big\\RENAMED.TXT", "root/Big/Renamed.txt" },
+            { "folder replaced by another",
+                [](const fs::path& f) {
+                    fs::rename(f, f.parent_path() / "Gone");
+                    writeHost(f / "Fresh.txt", "x");
+                },
+                u"\\Big\\FRESH.TXT", "root/Big/Fresh.txt" },
+            { "parent renamed and recreated",
+                [this](const fs::path&) {
+                    fs::rename(root_ / "Outer", root_ / "Gone");
+                    writeHost(root_ / "Outer" / "Big" / "Other.txt", "x");
+                },
+                u"\\Outer\\Big\\OTHER.TXT", "root/Outer/Big/Other.txt" },
+            { "symbolic link appears",
+                [this](const fs::path& f) { fs::create_directory_symlink(root_ / "Windows", f / "Link"); },
+                u"\\Big\\LINK\\x", std::nullopt },
+        };
+        for (const auto& c : cases) {
+            for (const char* folder : { "Big", "Outer", "Gone" })
+                fs::remove_all(root_ / folder);
+            writeHost(root_ / "Big" / "Old.txt", "x");
+            writeHost(root_ / "Outer" / "Big" / "Old.txt", "x");
+            FolderIndexScope scope;
+            // The first miss indexes the folders; the second lookup is answered by the index.
+            ASSERT_EQ(resolveDevicePath(u"\\Big\\Missing.txt"), root_ / "Big" / "Missing.txt") << c.change;
+            ASSERT_EQ(
+                resolveDevicePath(u"\\OUTER\\Big\\Missing.txt"), root_ / "Outer" / "Big" / "Missing.txt")
+                << c.change;
+            ASSERT_EQ(resolveDevicePath(u"\\big\\old.TXT"), root_ / "Big" / "Old.txt") << c.change;
+            c.apply(root_ / "Big");
+            const auto resolved = resolveDevicePath(c.device);
+            if (!c.expected) {
+                EXPECT_FALSE(resolved) << c.change;
+                continue;
+            }
+            ASSERT_TRUE(resolved) << c.change;
+            EXPECT_EQ(*resolved, base_ / *c.expected) << c.change;
         }
     }
 
