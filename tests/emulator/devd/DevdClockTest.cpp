@@ -45,6 +45,16 @@ TEST(DevdClock, ProgramsReadTheDeviceTickCount)
     EXPECT_EQ(device.control().wait(pid).value(), 35); // 3500 ms / 100
 }
 
+TEST(DevdClock, AdvanceWaitsForAProgramThatHasNotConnectedYet)
+{
+    RunningDevice device;
+    ASSERT_TRUE(device.ready());
+    // No sync between: the program's sleep must still start at tick 0, not after the jump.
+    const std::uint32_t pid = device.run(u"tick 500");
+    ASSERT_TRUE(device.control().advance(1000ms));
+    EXPECT_EQ(device.control().wait(pid).value(), 5);
+}
+
 TEST(DevdClock, AdvanceFiresEveryDeadlineOnTheWay)
 {
     RunningDevice device;
