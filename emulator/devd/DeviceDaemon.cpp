@@ -34,6 +34,7 @@ namespace {
 DeviceDaemon::DeviceDaemon(const DaemonOptions& options)
     : options_(options)
     , clock_(options.clockMode)
+    , timers_(clock_, [this](std::uint32_t threadId) { deliverTo(threadId); })
 {
 }
 

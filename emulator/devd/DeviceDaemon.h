@@ -6,8 +6,13 @@
 
 #include "emulator/devd/DeviceClock.h"
 #include "emulator/devd/EventLog.h"
+#include "emulator/devd/HotKeyTable.h"
+#include "emulator/devd/MessageQueue.h"
 #include "emulator/devd/MutexTable.h"
 #include "emulator/devd/ProcessTable.h"
+#include "emulator/devd/SendChain.h"
+#include "emulator/devd/TimerTable.h"
+#include "emulator/devd/WindowTable.h"
 #include "platform/ipc/Protocol.h"
 #include "platform/ipc/SeqPacketSocket.h"
 
@@ -57,6 +62,8 @@ private:
         std::optional<DeviceClock::TimerId> timer;
         kv::ipc::WaitObjectKind kind {};
         std::uint32_t objectId = 0;
+        MessageFilter filter; // get message
+        std::uint32_t sendId = 0; // send message, await send result
     };
     // A control request held until a process ends or the device settles.
     struct HeldControl {
@@ -100,6 +107,36 @@ private:
     void handle(Connection& c, const kv::ipc::CreateMutex& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::ReleaseMutex& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::CloseHandle& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::CreateWindow& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::DestroyWindow& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::FindWindow& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::GetRelatedWindow& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::GetWindowInfo& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::SetWindowPos& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::ShowWindow& request, const kv::ipc::PacketHeader& header);
+    void handle(
+        Connection& c, const kv::ipc::SetForegroundWindow& request, const kv::ipc::PacketHeader& header);
+    void handle(
+        Connection& c, const kv::ipc::GetForegroundWindow& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::SetParentWindow& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::SetWindowLong& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::SetWindowText& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::PostMessage& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::PostQuitMessage& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::GetMessage& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::SendMessage& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::AwaitSendResult& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::ReplyMessage& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::RegisterMessage& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::SetTimer& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::KillTimer& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::InvalidateWindow& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::TakeUpdate& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::RegisterHotKey& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::UnregisterHotKey& request, const kv::ipc::PacketHeader& header);
+    void handle(
+        Connection& c, const kv::ipc::ReleaseFunctionKey& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::KeyEvent& request, const kv::ipc::PacketHeader& header);
 
     // Control requests.
     void handle(Connection& c, const kv::ipc::ControlHello& request, const kv::ipc::PacketHeader& header);
@@ -112,6 +149,10 @@ private:
     void handle(Connection& c, const kv::ipc::AdvanceClock& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::SyncDevice& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::SetLocalTime& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::ListWindows& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::Tap& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::PressKey& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::TypeText& request, const kv::ipc::PacketHeader& header);
 
     DeviceProcess* startProcess(
         const std::u16string& modulePath, const std::u16string& commandLine, std::uint32_t& error);
@@ -121,6 +162,24 @@ private:
     void threadEnded(DeviceThread& thread);
     void wakeWaitersOn(kv::ipc::WaitObjectKind kind, std::uint32_t objectId);
     void deliverGrants(const std::vector<MutexTable::Grant>& grants);
+
+    // Windows and messages (DeviceDaemonWindows.cpp, DeviceDaemonMessages.cpp).
+    DeviceWindow* windowFor(Connection& c, std::uint32_t window, const kv::ipc::PacketHeader& header);
+    void destroyWindow(std::uint32_t window);
+    void windowsOfProcessGone(std::uint32_t processId);
+    void messagesOfThreadGone(std::uint32_t threadId);
+    void activate(std::uint32_t window);
+    void foregroundLeaves(std::uint32_t window);
+    // Queues a message that is sent but awaited by nobody (devd's own notifications).
+    void notify(
+        const DeviceWindow& window, std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
+    std::uint32_t post(const DeviceWindow& window, std::uint32_t message, std::uint32_t wParam,
+        std::uint32_t lParam, bool input = false);
+    void keyStroke(std::uint8_t virtualKey, bool up);
+    // Answers a thread's held get-message or send wait when something for it has come.
+    void deliverTo(std::uint32_t threadId);
+    std::optional<kv::ipc::Delivery> nextMessage(
+        std::uint32_t threadId, const MessageFilter& filter, bool remove);
 
     // Settling and moving manual time.
     bool parked(std::uint32_t threadId) const;
@@ -134,6 +193,13 @@ private:
     std::unique_ptr<EventLog> log_;
     std::unique_ptr<ProcessTable> processes_;
     MutexTable mutexes_;
+    WindowTable windows_;
+    std::map<std::uint32_t, MessageQueue> queues_; // by thread id
+    SendChain sends_;
+    TimerTable timers_;
+    HotKeyTable hotKeys_;
+    std::map<std::u16string, std::uint32_t> registeredMessages_; // by upper-cased name
+    std::uint32_t heldModifiers_ = 0;
     kv::ipc::UniqueFd epoll_;
     kv::ipc::UniqueFd signals_;
     kv::ipc::SeqPacketSocket deviceListener_;

@@ -67,6 +67,7 @@ void DeviceDaemon::threadEnded(DeviceThread& thread)
     std::vector<MutexTable::Grant> grants;
     mutexes_.threadEnded(thread.id, grants);
     deliverGrants(grants);
+    messagesOfThreadGone(thread.id);
     wakeWaitersOn(WaitObjectKind::thread, thread.id);
 }
 

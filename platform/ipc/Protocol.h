@@ -37,6 +37,10 @@ enum SystemError : std::uint32_t {
     errorAlreadyExists = 183,
     errorBadExeFormat = 193,
     errorNotOwner = 288,
+    errorInvalidWindowHandle = 1400,
+    errorHotKeyAlreadyRegistered = 1409,
+    errorTimerNotFound = 1402,
+    errorNotEnoughQuota = 1816,
 };
 
 // Wait outcomes with the handheld's values.
@@ -182,8 +186,259 @@ struct CloseHandle {
     KV_FIELDS(handle)
 };
 
+// ---- windows, messages, timers and input ----------------------------------------------------
+
+// A rectangle in screen pixels: left, top, width, height.
+struct WireRect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    KV_FIELDS(x, y, width, height)
+};
+
+struct WindowReply {
+    std::uint32_t error = errorSuccess;
+    std::uint32_t window = 0; // 0: none
+    KV_FIELDS(error, window)
+};
+struct ValueReply {
+    std::uint32_t error = errorSuccess;
+    std::uint32_t value = 0;
+    KV_FIELDS(error, value)
+};
+
+struct CreateWindow {
+    KV_REQUEST(30, "create_window", WindowReply, 0)
+    std::u16string className;
+    std::u16string title;
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    WireRect rect;
+    std::uint32_t owner = 0;
+    KV_FIELDS(className, title, style, exStyle, rect, owner)
+};
+struct DestroyWindow {
+    KV_REQUEST(31, "destroy_window", ErrorReply, 0)
+    std::uint32_t window = 0;
+    KV_FIELDS(window)
+};
+// Either name may be left out (matches any); names compare case-insensitively, as on the handheld.
+struct FindWindow {
+    KV_REQUEST(32, "find_window", WindowReply, 0)
+    bool byClass = false;
+    std::u16string className;
+    bool byTitle = false;
+    std::u16string title;
+    KV_FIELDS(byClass, className, byTitle, title)
+};
+enum class WindowRelation : std::uint8_t { firstTopLevel = 0, nextSibling = 2, parent = 4, owner = 5 };
+struct GetRelatedWindow {
+    KV_REQUEST(33, "get_related_window", WindowReply, 0)
+    std::uint32_t window = 0;
+    std::uint8_t relation = 0; // WindowRelation
+    KV_FIELDS(window, relation)
+};
+struct WindowInfoReply {
+    std::uint32_t error = errorSuccess;
+    std::uint32_t processId = 0;
+    std::uint32_t threadId = 0;
+    std::u16string className;
+    std::u16string title;
+    WireRect rect;
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    std::uint32_t parent = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t procedure = 0;
+    KV_FIELDS(error, processId, threadId, className, title, rect, style, exStyle, parent, owner, procedure)
+};
+struct GetWindowInfo {
+    KV_REQUEST(34, "get_window_info", WindowInfoReply, 0)
+    std::uint32_t window = 0;
+    KV_FIELDS(window)
+};
+struct SetWindowPos {
+    KV_REQUEST(35, "set_window_pos", ErrorReply, 0)
+    std::uint32_t window = 0;
+    std::uint32_t insertAfter = 0; // a window, or the handheld's top/bottom/top-most/not-top-most values
+    WireRect rect;
+    std::uint32_t flags = 0; // the handheld's no-size, no-move, no-z-order, no-activate... bits
+    KV_FIELDS(window, insertAfter, rect, flags)
+};
+struct ShowWindow {
+    KV_REQUEST(36, "show_window", ValueReply, 0) // value: 1 when it was visible before
+    std::uint32_t window = 0;
+    std::uint32_t command = 0; // the handheld's hide (0) / show values
+    KV_FIELDS(window, command)
+};
+struct SetForegroundWindow {
+    KV_REQUEST(37, "set_foreground_window", ErrorReply, 0)
+    std::uint32_t window = 0;
+    KV_FIELDS(window)
+};
+struct GetForegroundWindow {
+    KV_REQUEST(38, "get_foreground_window", WindowReply, 0)
+    KV_FIELDS()
+};
+struct SetParentWindow {
+    KV_REQUEST(39, "set_parent_window", WindowReply, 0) // window: the previous parent
+    std::uint32_t window = 0;
+    std::uint32_t parent = 0;
+    KV_FIELDS(window, parent)
+};
+// index: the handheld's style (-16), extended style (-20) and window procedure (-4) slots.
+struct SetWindowLong {
+    KV_REQUEST(40, "set_window_long", ValueReply, 0) // value: the previous one
+    std::uint32_t window = 0;
+    std::int32_t index = 0;
+    std::uint32_t value = 0;
+    KV_FIELDS(window, index, value)
+};
+struct SetWindowText {
+    KV_REQUEST(41, "set_window_text", ErrorReply, 0)
+    std::uint32_t window = 0;
+    std::u16string text;
+    KV_FIELDS(window, text)
+};
+
+// window broadcastWindow reaches every top-level window.
+inline constexpr std::uint32_t broadcastWindow = 0xffff;
+struct PostMessage {
+    KV_REQUEST(42, "post_message", ErrorReply, 0)
+    std::uint32_t window = 0;
+    std::uint32_t message = 0;
+    std::uint32_t wParam = 0;
+    std::uint32_t lParam = 0;
+    KV_FIELDS(window, message, wParam, lParam)
+};
+struct PostQuitMessage {
+    KV_REQUEST(43, "post_quit_message", EmptyReply, 0)
+    std::int32_t exitCode = 0;
+    KV_FIELDS(exitCode)
+};
+
+// A message as a thread receives it. A sent one carries sendId and wants a ReplyMessage.
+enum class DeliveryKind : std::uint8_t { none = 0, posted = 1, sent = 2, quit = 3, result = 4 };
+struct Delivery {
+    std::uint8_t kind = 0; // DeliveryKind
+    std::uint32_t error = errorSuccess;
+    std::uint32_t window = 0;
+    std::uint32_t message = 0;
+    std::uint32_t wParam = 0;
+    std::uint32_t lParam = 0;
+    std::uint32_t time = 0;
+    std::uint32_t sendId = 0;
+    std::uint32_t result = 0; // kind result: the answer to this thread's own send
+    KV_FIELDS(kind, error, window, message, wParam, lParam, time, sendId, result)
+};
+// Waits for the next message (wait), or peeks (remove says whether it leaves the queue).
+struct GetMessage {
+    KV_REQUEST(44, "get_message", Delivery, 0)
+    std::uint32_t window = 0; // 0: any of this thread's
+    std::uint32_t first = 0;
+    std::uint32_t last = 0; // first = last = 0: every message
+    bool wait = true;
+    bool remove = true;
+    KV_FIELDS(window, first, last, wait, remove)
+};
+// Sends and waits: the reply is the result, or a message sent to this thread meanwhile, which
+// the thread handles, answers with ReplyMessage and then waits on with AwaitSendResult.
+struct SendMessage {
+    KV_REQUEST(45, "send_message", Delivery, 0)
+    std::uint32_t window = 0;
+    std::uint32_t message = 0;
+    std::uint32_t wParam = 0;
+    std::uint32_t lParam = 0;
+    KV_FIELDS(window, message, wParam, lParam)
+};
+struct AwaitSendResult {
+    KV_REQUEST(46, "await_send_result", Delivery, 0)
+    std::uint32_t sendId = 0;
+    KV_FIELDS(sendId)
+};
+struct ReplyMessage {
+    KV_REQUEST(47, "reply_message", EmptyReply, 0)
+    std::uint32_t sendId = 0;
+    std::uint32_t result = 0;
+    KV_FIELDS(sendId, result)
+};
+struct RegisterMessage {
+    KV_REQUEST(48, "register_message", ValueReply, 0)
+    std::u16string messageName;
+    KV_FIELDS(messageName)
+};
+
+struct SetTimer {
+    KV_REQUEST(49, "set_timer", ErrorReply, 0)
+    std::uint32_t window = 0;
+    std::uint32_t timerId = 0;
+    std::uint32_t milliseconds = 0;
+    KV_FIELDS(window, timerId, milliseconds)
+};
+struct KillTimer {
+    KV_REQUEST(50, "kill_timer", ErrorReply, 0)
+    std::uint32_t window = 0;
+    std::uint32_t timerId = 0;
+    KV_FIELDS(window, timerId)
+};
+
+struct InvalidateWindow {
+    KV_REQUEST(51, "invalidate_window", ErrorReply, 0)
+    std::uint32_t window = 0;
+    bool whole = true; // else `rect`, in window coordinates
+    WireRect rect;
+    bool erase = true;
+    KV_FIELDS(window, whole, rect, erase)
+};
+struct PaintReply {
+    std::uint32_t error = errorSuccess;
+    WireRect update; // in window coordinates; empty when nothing was invalid
+    bool erase = false;
+    KV_FIELDS(error, update, erase)
+};
+// Takes the window's update region and validates it (begin paint, validate).
+struct TakeUpdate {
+    KV_REQUEST(52, "take_update", PaintReply, 0)
+    std::uint32_t window = 0;
+    KV_FIELDS(window)
+};
+
+struct RegisterHotKey {
+    KV_REQUEST(53, "register_hot_key", ErrorReply, 0)
+    std::uint32_t window = 0;
+    std::uint32_t hotKeyId = 0;
+    std::uint32_t modifiers = 0;
+    std::uint32_t virtualKey = 0;
+    KV_FIELDS(window, hotKeyId, modifiers, virtualKey)
+};
+struct UnregisterHotKey {
+    KV_REQUEST(54, "unregister_hot_key", ErrorReply, 0)
+    std::uint32_t window = 0;
+    std::uint32_t hotKeyId = 0;
+    KV_FIELDS(window, hotKeyId)
+};
+// The handheld's "unregister function key": frees a key whoever registered it.
+struct ReleaseFunctionKey {
+    KV_REQUEST(55, "release_function_key", ErrorReply, 0)
+    std::uint32_t modifiers = 0;
+    std::uint32_t virtualKey = 0;
+    KV_FIELDS(modifiers, virtualKey)
+};
+// A program's keyboard event: flags as the handheld's key-event call (key up 0x2, silent 0x4).
+struct KeyEvent {
+    KV_REQUEST(56, "key_event", EmptyReply, 0)
+    std::uint8_t virtualKey = 0;
+    std::uint32_t flags = 0;
+    KV_FIELDS(virtualKey, flags)
+};
+
 using DeviceRequests = MessageList<Hello, GetTime, Sleep, RegisterThread, CancelThread, CreateProcess,
-    TerminateProcess, GetExitCode, ReportExitCode, WaitForObject, CreateMutex, ReleaseMutex, CloseHandle>;
+    TerminateProcess, GetExitCode, ReportExitCode, WaitForObject, CreateMutex, ReleaseMutex, CloseHandle,
+    CreateWindow, DestroyWindow, FindWindow, GetRelatedWindow, GetWindowInfo, SetWindowPos, ShowWindow,
+    SetForegroundWindow, GetForegroundWindow, SetParentWindow, SetWindowLong, SetWindowText, PostMessage,
+    PostQuitMessage, GetMessage, SendMessage, AwaitSendResult, ReplyMessage, RegisterMessage, SetTimer,
+    KillTimer, InvalidateWindow, TakeUpdate, RegisterHotKey, UnregisterHotKey, ReleaseFunctionKey, KeyEvent>;
 
 // ---- control socket: requests from devctl and the test harness -----------------------------
 
@@ -281,7 +536,48 @@ struct SetLocalTime {
     KV_FIELDS(localTimeMs)
 };
 
+struct WindowEntry {
+    std::uint32_t window = 0;
+    std::uint32_t processId = 0;
+    std::u16string className;
+    std::u16string title;
+    WireRect rect;
+    bool visible = false;
+    bool topMost = false;
+    std::uint32_t zOrder = 0; // 0 is the top
+    bool foreground = false;
+    KV_FIELDS(window, processId, className, title, rect, visible, topMost, zOrder, foreground)
+};
+struct WindowListReply {
+    std::string failure;
+    std::vector<WindowEntry> windows;
+    KV_FIELDS(failure, windows)
+};
+struct ListWindows {
+    KV_REQUEST(11, "windows", WindowListReply, 0)
+    KV_FIELDS()
+};
+
+// Stylus down and up at a screen pixel.
+struct Tap {
+    KV_REQUEST(12, "tap", ControlDone, 0)
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    KV_FIELDS(x, y)
+};
+// A hardware key pressed and released.
+struct PressKey {
+    KV_REQUEST(13, "key", ControlDone, 0)
+    std::uint8_t virtualKey = 0;
+    KV_FIELDS(virtualKey)
+};
+struct TypeText {
+    KV_REQUEST(14, "type", ControlDone, 0)
+    std::u16string text;
+    KV_FIELDS(text)
+};
+
 using ControlRequests = MessageList<ControlHello, QueryStatus, Shutdown, RunProgram, ListProcesses,
-    KillProcess, WaitProcess, AdvanceClock, SyncDevice, SetLocalTime>;
+    KillProcess, WaitProcess, AdvanceClock, SyncDevice, SetLocalTime, ListWindows, Tap, PressKey, TypeText>;
 
 } // namespace kv::ipc

@@ -1,0 +1,67 @@
+// Control requests about windows and input: the window list, taps, keys and typed text.
+
+#include "emulator/devd/DeviceDaemon.h"
+#include "emulator/devd/DeviceDaemonReplies.h"
+
+#include "platform/ui/MessageNumbers.h"
+
+namespace kv::devd {
+
+using namespace kv::ipc;
+namespace ui = kv::ui;
+
+void DeviceDaemon::handle(Connection& c, const ListWindows&, const PacketHeader& header)
+{
+    WindowListReply reply;
+    std::uint32_t z = 0;
+    for (std::uint32_t id : windows_.stack()) {
+        const DeviceWindow& window = *windows_.find(id);
+        reply.windows.push_back({ id, window.processId, window.className, window.title, window.rect,
+            window.visible(), window.topMost(), z++, windows_.foreground() == id });
+    }
+    send(c, header.messageId, header.sequence, reply);
+}
+
+void DeviceDaemon::handle(Connection& c, const Tap& request, const PacketHeader& header)
+{
+    const auto target = windows_.windowAt(request.x, request.y);
+    log_->write(clock_.now(), "tap " + std::to_string(request.x) + " " + std::to_string(request.y));
+    if (!target) {
+        send(c, header.messageId, header.sequence, ControlDone {});
+        return;
+    }
+    const DeviceWindow& window = *windows_.find(*target);
+    // Client coordinates in the low and high words, as the handheld packs them.
+    const std::uint32_t point = (static_cast<std::uint32_t>((request.y - window.rect.y) & 0xffff) << 16)
+        | static_cast<std::uint32_t>((request.x - window.rect.x) & 0xffff);
+    std::uint32_t error = post(window, ui::message::stylusDown, 1, point, true);
+    if (error == errorSuccess)
+        error = post(window, ui::message::stylusUp, 0, point, true);
+    send(c, header.messageId, header.sequence,
+        ControlDone { error == errorSuccess ? "" : "the window under the point does not take input" });
+}
+
+void DeviceDaemon::handle(Connection& c, const PressKey& request, const PacketHeader& header)
+{
+    keyStroke(request.virtualKey, false);
+    keyStroke(request.virtualKey, true);
+    send(c, header.messageId, header.sequence, ControlDone {});
+}
+
+void DeviceDaemon::handle(Connection& c, const TypeText& request, const PacketHeader& header)
+{
+    const DeviceWindow* focus = windows_.find(windows_.foreground());
+    if (!focus) {
+        send(c, header.messageId, header.sequence, ControlDone { "no window has the focus" });
+        return;
+    }
+    for (char16_t character : request.text)
+        if (post(*focus, ui::message::character, character, 1, true) != errorSuccess) {
+            send(
+                c, header.messageId, header.sequence, ControlDone { "the focus window does not take input" });
+            return;
+        }
+    send(c, header.messageId, header.sequence, ControlDone {});
+}
+
+} // namespace kv::devd

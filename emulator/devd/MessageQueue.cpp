@@ -1,0 +1,92 @@
+#include "emulator/devd/MessageQueue.h"
+
+#include <algorithm>
+
+namespace kv::devd {
+
+using kv::ipc::Delivery;
+using kv::ipc::DeliveryKind;
+
+bool MessageFilter::accepts(const QueuedMessage& message) const
+{
+    if (window != 0 && message.window != window)
+        return false;
+    if (first == 0 && last == 0)
+        return true;
+    return message.message >= first && message.message <= last;
+}
+
+Delivery deliveryOf(const QueuedMessage& message, DeliveryKind kind)
+{
+    Delivery delivery;
+    delivery.kind = static_cast<std::uint8_t>(kind);
+    delivery.window = message.window;
+    delivery.message = message.message;
+    delivery.wParam = message.wParam;
+    delivery.lParam = message.lParam;
+    delivery.time = message.time;
+    delivery.sendId = message.sendId;
+    return delivery;
+}
+
+bool MessageQueue::post(const QueuedMessage& message)
+{
+    if (posted_.size() >= maxQueuedMessages)
+        return false;
+    posted_.push_back(message);
+    return true;
+}
+
+bool MessageQueue::postInput(const QueuedMessage& message)
+{
+    if (input_.size() >= maxQueuedMessages)
+        return false;
+    input_.push_back(message);
+    return true;
+}
+
+QueuedMessage MessageQueue::takeSent()
+{
+    QueuedMessage message = sent_.front();
+    sent_.pop_front();
+    return message;
+}
+
+std::optional<Delivery> MessageQueue::next(
+    const MessageFilter& filter, bool remove, const Source& paint, const Source& timer)
+{
+    if (!sent_.empty())
+        return deliveryOf(takeSent(), DeliveryKind::sent);
+    for (auto* list : { &posted_, &input_ }) {
+        auto found
+            = std::find_if(list->begin(), list->end(), [&](const auto& m) { return filter.accepts(m); });
+        if (found == list->end())
+            continue;
+        const QueuedMessage message = *found;
+        if (remove)
+            list->erase(found);
+        return deliveryOf(message, DeliveryKind::posted);
+    }
+    if (quit_) {
+        Delivery delivery;
+        delivery.kind = static_cast<std::uint8_t>(DeliveryKind::quit);
+        delivery.message = 0x0012;
+        delivery.wParam = static_cast<std::uint32_t>(*quit_);
+        if (remove)
+            quit_.reset();
+        return delivery;
+    }
+    for (const Source* source : { &paint, &timer })
+        if (auto made = (*source)(filter, remove))
+            return deliveryOf(*made, DeliveryKind::posted);
+    return std::nullopt;
+}
+
+void MessageQueue::dropWindow(std::uint32_t window)
+{
+    const auto forWindow = [&](const QueuedMessage& message) { return message.window == window; };
+    std::erase_if(posted_, forWindow);
+    std::erase_if(input_, forWindow);
+}
+
+} // namespace kv::devd
