@@ -67,11 +67,16 @@ CipherResult CipherBatch::commit()
     pending_.clear();
     claimed_.clear();
 
-    std::vector<std::u16string> outputs;
-    outputs.reserve(pending.size());
-    for (const auto& file : pending)
-        outputs.push_back(file.temporaryPath);
-    if (!kernel::syncFileSystems(outputs)) {
+    // One flush per file system; the folders of the outputs name them.
+    std::set<std::u16string> folderKeys;
+    std::vector<std::u16string> folders;
+    for (const auto& file : pending) {
+        const std::u16string_view folder
+            = std::u16string_view(file.temporaryPath).substr(0, file.temporaryPath.rfind(u'\\') + 1);
+        if (folderKeys.insert(sameFileKey(folder)).second)
+            folders.emplace_back(folder);
+    }
+    if (!kernel::syncFileSystems(folders)) {
         // Not known to be durable: nothing may replace a source.
         for (const auto& file : pending)
             kernel::deleteFile(file.temporaryPath);

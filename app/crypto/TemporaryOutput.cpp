@@ -21,10 +21,7 @@ TemporaryOutput::TemporaryOutput(std::u16string temporaryPath)
 {
     // Our temporary files are hidden for their whole life, so a visible item of that name
     // belongs to someone else and is not replaced.
-    const auto existing = kernel::fileAttributes(temporaryPath_);
-    if (existing && !(*existing & kernel::attributeHidden))
-        return;
-    stream_ = kernel::Stream::createHidden(temporaryPath_);
+    stream_ = kernel::Stream::createHidden(temporaryPath_, false);
     if (stream_)
         stream_->setWriteBehind(true);
 }

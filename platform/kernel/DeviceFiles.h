@@ -90,8 +90,9 @@ public:
     static std::unique_ptr<Stream> openHost(const std::filesystem::path& hostPath, const char* mode);
     // A new empty file for writing ("wb") that is hidden from the moment its name appears, for
     // outputs written under a temporary name and renamed into place: a crash at any point leaves
-    // nothing that folder scans show. An existing file of that name is replaced unless read-only.
-    static std::unique_ptr<Stream> createHidden(std::u16string_view devicePath);
+    // nothing that folder scans show. An existing file of that name is replaced unless read-only,
+    // or, without replaceVisible, unless it is visible (only a hidden leftover is replaced).
+    static std::unique_ptr<Stream> createHidden(std::u16string_view devicePath, bool replaceVisible = true);
 
     ~Stream();
     Stream(const Stream&) = delete;

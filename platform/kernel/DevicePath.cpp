@@ -47,12 +47,12 @@ namespace {
     };
 
     std::optional<FolderMatch> matchInFolder(
-        const std::filesystem::path& folder, std::u16string_view component)
+        const std::filesystem::path& folder, const struct stat* folderInfo, std::u16string_view component)
     {
         FolderMatch match { toUtf8(component), {} };
         if (::lstat((folder / match.name).c_str(), &match.info) == 0)
             return match;
-        const auto indexed = detail::lookUpInFolderIndex(folder, component);
+        const auto indexed = detail::lookUpInFolderIndex(folder, folderInfo, component);
         if (indexed.answer == detail::IndexAnswer::missing)
             return std::nullopt;
         if (indexed.answer == detail::IndexAnswer::found
@@ -170,10 +170,11 @@ std::optional<std::filesystem::path> resolveDevicePath(std::u16string_view devic
     }
 
     bool parentExists = true;
+    std::optional<struct stat> parentInfo; // unknown for the roots
     for (std::size_t i = first; i < components.size(); ++i) {
         std::optional<FolderMatch> match;
         if (parentExists)
-            match = matchInFolder(host, components[i]);
+            match = matchInFolder(host, parentInfo ? &*parentInfo : nullptr, components[i]);
         if (!match) {
             // Missing from here on: keep the caller's spelling so the item can be created.
             parentExists = false;
@@ -184,6 +185,7 @@ std::optional<std::filesystem::path> resolveDevicePath(std::u16string_view devic
             return std::nullopt;
         host /= match->name;
         parentExists = S_ISDIR(match->info.st_mode);
+        parentInfo = match->info;
     }
     return host;
 }

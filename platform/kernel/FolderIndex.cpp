@@ -84,14 +84,19 @@ namespace {
             }
         }
 
-        detail::IndexLookup lookUp(const std::filesystem::path& folder, std::u16string_view component)
+        detail::IndexLookup lookUp(
+            const std::filesystem::path& folder, const struct stat* folderInfo, std::u16string_view component)
         {
             std::lock_guard lock(mutex_);
             if (scopes_ == 0 || notifications_ < 0)
                 return {};
             applyNotifications();
             struct stat info { };
-            if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            if (folderInfo != nullptr)
+                info = *folderInfo;
+            else if (::lstat(folder.c_str(), &info) != 0)
+                return {};
+            if (!S_ISDIR(info.st_mode))
                 return {};
             FolderNames* names = find(folder.native());
             // A folder path now naming another folder (a parent renamed) is indexed afresh.
@@ -216,9 +221,10 @@ FolderIndexScope::~FolderIndexScope()
 
 namespace detail {
 
-    IndexLookup lookUpInFolderIndex(const std::filesystem::path& folder, std::u16string_view component)
+    IndexLookup lookUpInFolderIndex(
+        const std::filesystem::path& folder, const struct stat* folderInfo, std::u16string_view component)
     {
-        return FolderIndexes::instance().lookUp(folder, component);
+        return FolderIndexes::instance().lookUp(folder, folderInfo, component);
     }
 
 } // namespace detail

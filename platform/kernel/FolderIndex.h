@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace kv::kernel {
 
@@ -29,7 +30,9 @@ namespace detail {
         std::string hostName; // the stored spelling when found
     };
     // unavailable: no scope is active or the folder cannot be indexed; the caller scans.
-    IndexLookup lookUpInFolderIndex(const std::filesystem::path& folder, std::u16string_view component);
+    // folderInfo: the folder's lstat when the caller has just made it, else null.
+    IndexLookup lookUpInFolderIndex(
+        const std::filesystem::path& folder, const struct stat* folderInfo, std::u16string_view component);
 } // namespace detail
 
 } // namespace kv::kernel

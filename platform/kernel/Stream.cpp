@@ -176,22 +176,29 @@ std::unique_ptr<Stream> Stream::open(std::u16string_view devicePath, const char*
     return openHost(*host, mode);
 }
 
-std::unique_ptr<Stream> Stream::createHidden(std::u16string_view devicePath)
+std::unique_ptr<Stream> Stream::createHidden(std::u16string_view devicePath, bool replaceVisible)
 {
     const auto host = resolveDevicePath(devicePath);
     if (!host || !host->has_parent_path())
         return nullptr;
-    if (const auto attributes = detail::hostAttributes(*host);
-        attributes && (*attributes & (attributeReadOnly | attributeDirectory)) != 0)
+    const auto attributes = detail::hostAttributes(*host);
+    if (attributes
+        && ((*attributes & (attributeReadOnly | attributeDirectory)) != 0
+            || (!replaceVisible && (*attributes & attributeHidden) == 0)))
         return nullptr;
     // The file is made nameless, marked hidden, and only then linked under its name.
     const int fd = ::open(host->parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0)
         return nullptr;
-    const bool ready = detail::markHidden(fd) && (::unlink(host->c_str()) == 0 || errno == ENOENT)
-        && ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AT_FDCWD, host->c_str(),
-               AT_SYMLINK_FOLLOW)
-            == 0;
+    const std::string nameless = "/proc/self/fd/" + std::to_string(fd);
+    const auto link = [&] {
+        return ::linkat(AT_FDCWD, nameless.c_str(), AT_FDCWD, host->c_str(), AT_SYMLINK_FOLLOW) == 0;
+    };
+    bool ready = detail::markHidden(fd);
+    if (ready && attributes)
+        ready = (::unlink(host->c_str()) == 0 || errno == ENOENT) && link();
+    else if (ready)
+        ready = link() || (errno == EEXIST && ::unlink(host->c_str()) == 0 && link());
     if (!ready) {
         ::close(fd);
         return nullptr;
