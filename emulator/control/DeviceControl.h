@@ -16,30 +16,67 @@ namespace kv::emu {
 
 // Fixed places inside a device folder.
 namespace devicePaths {
-inline std::filesystem::path root(const std::filesystem::path& dir) { return dir / "root"; }
-inline std::filesystem::path storageCard(const std::filesystem::path& dir) { return dir / "storage-card"; }
-inline std::filesystem::path registry(const std::filesystem::path& dir) { return dir / "registry.db"; }
-inline std::filesystem::path profile(const std::filesystem::path& dir) { return dir / "device.json"; }
-inline std::filesystem::path deviceSocket(const std::filesystem::path& dir) { return dir / "run" / "device.sock"; }
-inline std::filesystem::path controlSocket(const std::filesystem::path& dir) { return dir / "run" / "control.sock"; }
-inline std::filesystem::path logFolder(const std::filesystem::path& dir) { return dir / "log"; }
+    inline std::filesystem::path root(const std::filesystem::path& dir)
+    {
+        return dir / "root";
+    }
+    inline std::filesystem::path storageCard(const std::filesystem::path& dir)
+    {
+        return dir / "storage-card";
+    }
+    inline std::filesystem::path registry(const std::filesystem::path& dir)
+    {
+        return dir / "registry.db";
+    }
+    inline std::filesystem::path profile(const std::filesystem::path& dir)
+    {
+        return dir / "device.json";
+    }
+    inline std::filesystem::path deviceSocket(const std::filesystem::path& dir)
+    {
+        return dir / "run" / "device.sock";
+    }
+    inline std::filesystem::path controlSocket(const std::filesystem::path& dir)
+    {
+        return dir / "run" / "control.sock";
+    }
+    inline std::filesystem::path logFolder(const std::filesystem::path& dir)
+    {
+        return dir / "log";
+    }
 } // namespace devicePaths
 
 enum class ClockMode { real, manual };
 
 struct DeviceStatus {
-    std::string profile;          // "vga", "qvga", "square"
+    std::string profile; // "vga", "qvga", "square"
     ClockMode clockMode = ClockMode::manual;
-    std::uint32_t tickCount = 0;  // milliseconds since boot, device clock
+    std::uint32_t tickCount = 0; // milliseconds since boot, device clock
     std::int64_t localTimeMs = 0; // device local time, milliseconds since 1970-01-01 (as if UTC)
     std::uint32_t processCount = 0;
 };
 
 struct ProcessInfo {
-    std::uint32_t pid = 0;          // device process id
-    std::u16string modulePath;      // device path of the program
+    std::uint32_t pid = 0; // device process id
+    std::u16string modulePath; // device path of the program
     std::u16string commandLine;
     std::uint32_t threadCount = 0;
+};
+
+// A top-level window as devd sees it; zOrder 0 is the top.
+struct WindowSummary {
+    std::uint32_t id = 0;
+    std::uint32_t pid = 0;
+    std::u16string className;
+    std::u16string title;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool visible = false;
+    bool topMost = false;
+    std::uint32_t zOrder = 0;
+    bool foreground = false;
 };
 
 class DeviceControl {
@@ -51,7 +88,9 @@ public:
 
     virtual ControlResult<DeviceStatus> status() = 0;
     virtual ControlStatus shutdown() = 0; // devd ends every process and exits
-    virtual ControlResult<std::uint32_t> run(const std::u16string& devicePath, const std::u16string& commandLine) = 0;
+    virtual ControlResult<std::uint32_t> run(
+        const std::u16string& devicePath, const std::u16string& commandLine)
+        = 0;
     virtual ControlResult<std::vector<ProcessInfo>> processes() = 0;
     virtual ControlStatus kill(std::uint32_t pid) = 0;
     // Waits (real time) until the process exits and gives its exit code; fails for unknown ids.
@@ -61,6 +100,15 @@ public:
     // Settle without moving time.
     virtual ControlStatus sync() = 0;
     virtual ControlStatus setLocalTime(std::int64_t localTimeMs) = 0;
+
+    // Top-level windows in z-order, top first.
+    virtual ControlResult<std::vector<WindowSummary>> windows() = 0;
+    // Stylus down and up at a screen pixel, to the top-most visible, enabled window there.
+    virtual ControlStatus tap(int x, int y) = 0;
+    // A key pressed and released: to a hot key that holds it, else to the focus window.
+    virtual ControlStatus key(std::uint8_t virtualKey) = 0;
+    // Characters to the focus window.
+    virtual ControlStatus type(const std::u16string& text) = 0;
 };
 
 } // namespace kv::emu

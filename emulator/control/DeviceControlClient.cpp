@@ -24,18 +24,6 @@ ControlResult<std::unique_ptr<DeviceControl>> DeviceControlClient::connect(
     return std::unique_ptr<DeviceControl>(std::move(client));
 }
 
-template<typename Request>
-ControlResult<typename Request::Reply> DeviceControlClient::call(const Request& request)
-{
-    using Result = ControlResult<typename Request::Reply>;
-    auto reply = channel_.call(request);
-    if (!reply)
-        return Result::failure("lost the device connection: " + channel_.failure());
-    if (!reply->failure.empty())
-        return Result::failure(reply->failure);
-    return std::move(*reply);
-}
-
 ControlResult<DeviceStatus> DeviceControlClient::status()
 {
     auto reply = call(QueryStatus {});

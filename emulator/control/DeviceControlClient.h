@@ -21,6 +21,10 @@ public:
     ControlStatus advance(std::chrono::milliseconds duration) override;
     ControlStatus sync() override;
     ControlStatus setLocalTime(std::int64_t localTimeMs) override;
+    ControlResult<std::vector<WindowSummary>> windows() override;
+    ControlStatus tap(int x, int y) override;
+    ControlStatus key(std::uint8_t virtualKey) override;
+    ControlStatus type(const std::u16string& text) override;
 
 private:
     explicit DeviceControlClient(kv::ipc::RequestChannel channel)
@@ -32,5 +36,18 @@ private:
 
     kv::ipc::RequestChannel channel_;
 };
+
+// Shared by the files that implement the client's requests.
+template<typename Request>
+ControlResult<typename Request::Reply> DeviceControlClient::call(const Request& request)
+{
+    using Result = ControlResult<typename Request::Reply>;
+    auto reply = channel_.call(request);
+    if (!reply)
+        return Result::failure("lost the device connection: " + channel_.failure());
+    if (!reply->failure.empty())
+        return Result::failure(reply->failure);
+    return std::move(*reply);
+}
 
 } // namespace kv::emu

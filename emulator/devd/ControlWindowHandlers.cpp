@@ -30,6 +30,9 @@ void DeviceDaemon::handle(Connection& c, const Tap& request, const PacketHeader&
         send(c, header.messageId, header.sequence, ControlDone {});
         return;
     }
+    // A tap activates the window it lands on, as a click does.
+    if (windows_.foreground() != *target)
+        activate(*target, ui::activeByClick);
     const DeviceWindow& window = *windows_.find(*target);
     // Client coordinates in the low and high words, as the handheld packs them.
     const std::uint32_t point = (static_cast<std::uint32_t>((request.y - window.rect.y) & 0xffff) << 16)

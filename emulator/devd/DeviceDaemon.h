@@ -168,7 +168,7 @@ private:
     void destroyWindow(std::uint32_t window);
     void windowsOfProcessGone(std::uint32_t processId);
     void messagesOfThreadGone(std::uint32_t threadId);
-    void activate(std::uint32_t window);
+    void activate(std::uint32_t window, std::uint32_t how = 1 /* active */);
     void foregroundLeaves(std::uint32_t window);
     // Queues a message that is sent but awaited by nobody (devd's own notifications).
     void notify(

@@ -64,8 +64,9 @@ void DeviceDaemon::notify(
 {
     if (window.procedureReplaced)
         return;
-    queues_[window.threadId].pushSent({ window.id, message, wParam, lParam, clock_.tickCount(), 0 });
-    deliverTo(window.threadId);
+    // A thread that stopped reading misses notifications rather than growing devd.
+    if (queues_[window.threadId].pushSent({ window.id, message, wParam, lParam, clock_.tickCount(), 0 }))
+        deliverTo(window.threadId);
 }
 
 std::uint32_t DeviceDaemon::post(
@@ -121,14 +122,16 @@ void DeviceDaemon::deliverTo(std::uint32_t threadId)
     // Messages sent to a waiting sender come first: its partner may be waiting on them.
     auto queue = queues_.find(threadId);
     if (queue != queues_.end() && queue->second.hasSent()) {
-        replyToThread(threadId, deliveryOf(queue->second.takeSent(), DeliveryKind::sent));
+        Delivery delivery = deliveryOf(queue->second.takeSent(), DeliveryKind::sent);
+        delivery.ownSend = request.sendId;
+        replyToThread(threadId, delivery);
         return;
     }
     const PendingSend* own = sends_.find(request.sendId);
     if (!own || own->answered) {
         Delivery delivery = failedDelivery(own ? own->error : errorInvalidWindowHandle);
         delivery.result = own ? own->result : 0;
-        delivery.sendId = request.sendId;
+        delivery.ownSend = request.sendId;
         sends_.collect(request.sendId);
         replyToThread(threadId, delivery);
     }
@@ -209,8 +212,12 @@ void DeviceDaemon::handle(Connection& c, const SendMessage& request, const Packe
         return;
     }
     const std::uint32_t sendId = sends_.begin(c.threadId, window->threadId);
-    queues_[window->threadId].pushSent(
-        { window->id, request.message, request.wParam, request.lParam, clock_.tickCount(), sendId });
+    if (!queues_[window->threadId].pushSent(
+            { window->id, request.message, request.wParam, request.lParam, clock_.tickCount(), sendId })) {
+        sends_.collect(sendId);
+        send(c, header.messageId, header.sequence, failedDelivery(errorNotEnoughQuota));
+        return;
+    }
     hold(c, header, std::nullopt);
     heldRequests_[c.threadId].sendId = sendId;
     const std::uint32_t targetThread = window->threadId;

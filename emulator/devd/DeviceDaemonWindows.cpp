@@ -285,7 +285,7 @@ void DeviceDaemon::handle(Connection& c, const SetWindowText& request, const Pac
     send(c, header.messageId, header.sequence, ErrorReply {});
 }
 
-void DeviceDaemon::activate(std::uint32_t id)
+void DeviceDaemon::activate(std::uint32_t id, std::uint32_t how)
 {
     const std::uint32_t previous = windows_.foreground();
     DeviceWindow* next = windows_.find(id);
@@ -299,7 +299,7 @@ void DeviceDaemon::activate(std::uint32_t id)
     DeviceWindow* old = windows_.find(previous);
     if (old)
         notify(*old, ui::message::activate, ui::activeInactive, id);
-    notify(*next, ui::message::activate, ui::activeActive, previous);
+    notify(*next, ui::message::activate, how, previous);
     if (old)
         notify(*old, ui::message::killFocus, id, 0);
     notify(*next, ui::message::setFocus, previous, 0);

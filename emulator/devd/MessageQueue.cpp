@@ -29,6 +29,14 @@ Delivery deliveryOf(const QueuedMessage& message, DeliveryKind kind)
     return delivery;
 }
 
+bool MessageQueue::pushSent(const QueuedMessage& message)
+{
+    if (sent_.size() >= maxQueuedMessages)
+        return false;
+    sent_.push_back(message);
+    return true;
+}
+
 bool MessageQueue::post(const QueuedMessage& message)
 {
     if (posted_.size() >= maxQueuedMessages)

@@ -39,7 +39,7 @@ public:
     // Makes a paint or timer message for the filter, taking it when `remove` is set.
     using Source = std::function<std::optional<QueuedMessage>(const MessageFilter&, bool remove)>;
 
-    void pushSent(const QueuedMessage& message) { sent_.push_back(message); }
+    bool pushSent(const QueuedMessage& message);
     bool post(const QueuedMessage& message);
     bool postInput(const QueuedMessage& message);
     void postQuit(std::int32_t exitCode) { quit_ = exitCode; }

@@ -330,7 +330,8 @@ struct Delivery {
     std::uint32_t time = 0;
     std::uint32_t sendId = 0;
     std::uint32_t result = 0; // kind result: the answer to this thread's own send
-    KV_FIELDS(kind, error, window, message, wParam, lParam, time, sendId, result)
+    std::uint32_t ownSend = 0; // while sending: the send this thread waits on
+    KV_FIELDS(kind, error, window, message, wParam, lParam, time, sendId, result, ownSend)
 };
 // Waits for the next message (wait), or peeks (remove says whether it leaves the queue).
 struct GetMessage {

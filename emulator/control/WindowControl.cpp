@@ -1,0 +1,48 @@
+// The window and input requests of the control client.
+
+#include "emulator/control/DeviceControlClient.h"
+
+#include "platform/ipc/Protocol.h"
+
+namespace kv::emu {
+
+using namespace kv::ipc;
+
+ControlResult<std::vector<WindowSummary>> DeviceControlClient::windows()
+{
+    auto reply = call(ListWindows {});
+    if (!reply)
+        return ControlResult<std::vector<WindowSummary>>::failure(reply.error());
+    std::vector<WindowSummary> list;
+    for (auto& entry : reply.value().windows)
+        list.push_back({ entry.window, entry.processId, std::move(entry.className), std::move(entry.title),
+            entry.rect.x, entry.rect.y, entry.rect.width, entry.rect.height, entry.visible, entry.topMost,
+            entry.zOrder, entry.foreground });
+    return list;
+}
+
+ControlStatus DeviceControlClient::tap(int x, int y)
+{
+    auto reply = call(Tap { x, y });
+    if (!reply)
+        return ControlStatus::failure(reply.error());
+    return Done {};
+}
+
+ControlStatus DeviceControlClient::key(std::uint8_t virtualKey)
+{
+    auto reply = call(PressKey { virtualKey });
+    if (!reply)
+        return ControlStatus::failure(reply.error());
+    return Done {};
+}
+
+ControlStatus DeviceControlClient::type(const std::u16string& text)
+{
+    auto reply = call(TypeText { text });
+    if (!reply)
+        return ControlStatus::failure(reply.error());
+    return Done {};
+}
+
+} // namespace kv::emu

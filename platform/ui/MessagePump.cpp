@@ -1,0 +1,108 @@
+#include "platform/ui/MessagePump.h"
+
+#include "platform/kernel/DeviceConnection.h"
+#include "platform/ui/MessageNumbers.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowRegistry.h"
+
+namespace kv::ui {
+
+using namespace kv::ipc;
+using kv::kernel::DeviceConnection;
+
+namespace detail {
+    void setLastError(std::uint32_t error);
+} // namespace detail
+
+namespace {
+
+    thread_local int sentDepth = 0;
+
+    Message messageOf(const Delivery& delivery)
+    {
+        return { delivery.window, delivery.message, delivery.wParam, delivery.lParam, delivery.time };
+    }
+
+    // A message another thread sent here: handled now, and answered when the sender waits.
+    void handleSent(DeviceConnection& connection, const Delivery& delivery)
+    {
+        ++sentDepth;
+        const std::uint32_t result = MessagePump::dispatch(messageOf(delivery));
+        --sentDepth;
+        if (delivery.sendId != 0)
+            connection.call(ReplyMessage { delivery.sendId, result });
+    }
+
+    std::optional<Delivery> fetch(const GetMessage& request)
+    {
+        DeviceConnection* connection = DeviceConnection::current();
+        if (!connection)
+            return std::nullopt;
+        for (;;) {
+            const Delivery delivery = connection->call(request);
+            if (static_cast<DeliveryKind>(delivery.kind) != DeliveryKind::sent)
+                return delivery;
+            handleSent(*connection, delivery);
+        }
+    }
+
+} // namespace
+
+bool MessagePump::get(Message& message, WindowId window, std::uint32_t first, std::uint32_t last)
+{
+    const auto delivery = fetch(GetMessage { window, first, last, true, true });
+    if (!delivery) {
+        message = {};
+        return false;
+    }
+    message = messageOf(*delivery);
+    return static_cast<DeliveryKind>(delivery->kind) == DeliveryKind::posted;
+}
+
+std::optional<Message> MessagePump::peek(
+    bool remove, WindowId window, std::uint32_t first, std::uint32_t last)
+{
+    const auto delivery = fetch(GetMessage { window, first, last, false, remove });
+    if (!delivery || static_cast<DeliveryKind>(delivery->kind) == DeliveryKind::none)
+        return std::nullopt;
+    return messageOf(*delivery);
+}
+
+std::uint32_t MessagePump::dispatch(const Message& message)
+{
+    Window* target = WindowRegistry::instance().find(message.window);
+    if (!target) {
+        // Paint of a window nobody here draws: validate it, or it would be asked for again and again.
+        if (message.message == message::paint)
+            takeUpdate(message.window);
+        return 0;
+    }
+    return target->handleMessage(message.message, message.wParam, message.lParam);
+}
+
+bool MessagePump::inSend()
+{
+    return sentDepth > 0;
+}
+
+std::uint32_t MessagePump::send(
+    WindowId window, std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam)
+{
+    // A window of this thread is called directly, as the handheld does.
+    if (Window* local = WindowRegistry::instance().find(window); local && local->ownedByThisThread())
+        return local->handleMessage(message, wParam, lParam);
+    DeviceConnection* connection = DeviceConnection::current();
+    if (!connection) {
+        detail::setLastError(errorNotSupported);
+        return 0;
+    }
+    Delivery delivery = connection->call(SendMessage { window, message, wParam, lParam });
+    while (static_cast<DeliveryKind>(delivery.kind) == DeliveryKind::sent) {
+        handleSent(*connection, delivery);
+        delivery = connection->call(AwaitSendResult { delivery.ownSend });
+    }
+    detail::setLastError(delivery.error);
+    return delivery.result;
+}
+
+} // namespace kv::ui

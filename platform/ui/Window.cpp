@@ -1,0 +1,173 @@
+#include "platform/ui/Window.h"
+
+#include "platform/ui/MessageNumbers.h"
+#include "platform/ui/WindowRegistry.h"
+
+#include <algorithm>
+
+namespace kv::ui {
+
+namespace {
+    int lowWord(std::uint32_t value)
+    {
+        return static_cast<std::int16_t>(value & 0xffff);
+    }
+    int highWord(std::uint32_t value)
+    {
+        return static_cast<std::int16_t>(value >> 16);
+    }
+} // namespace
+
+Window::~Window()
+{
+    destroy();
+}
+
+bool Window::create(const WindowSpec& spec)
+{
+    if (alive())
+        return false;
+    const WindowId id = createWindow(spec);
+    if (id == 0)
+        return false;
+    id_ = id;
+    className_ = spec.className;
+    text_ = spec.title;
+    owner_ = std::this_thread::get_id();
+    WindowRegistry::instance().add(id_, *this);
+    onCreate();
+    return true;
+}
+
+bool Window::createChild(Window& parent, const std::u16string& className, const std::u16string& text,
+    const gfx::Rect& rect, std::uint32_t, std::uint32_t controlId)
+{
+    if (alive() || !parent.alive())
+        return false;
+    id_ = WindowRegistry::instance().nextChildId();
+    parent_ = &parent;
+    parent.children_.push_back(this);
+    className_ = className;
+    text_ = text;
+    childRect_ = rect;
+    controlId_ = controlId;
+    owner_ = std::this_thread::get_id();
+    WindowRegistry::instance().add(id_, *this);
+    onCreate();
+    return true;
+}
+
+void Window::forget()
+{
+    // Children go first, as the handheld destroys them before their parent.
+    while (!children_.empty())
+        children_.back()->destroy();
+    if (parent_)
+        std::erase(parent_->children_, this);
+    WindowRegistry::instance().remove(id_);
+    parent_ = nullptr;
+    id_ = 0;
+}
+
+void Window::destroy()
+{
+    if (!alive())
+        return;
+    const WindowId id = id_;
+    const bool topLevelWindow = parent_ == nullptr;
+    onDestroy();
+    forget();
+    if (topLevelWindow)
+        destroyWindow(id);
+}
+
+Window& Window::topLevel()
+{
+    Window* window = this;
+    while (window->parent_)
+        window = window->parent_;
+    return *window;
+}
+
+bool Window::show(std::uint32_t command)
+{
+    return !isChild() && showWindow(id_, command);
+}
+
+bool Window::post(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam)
+{
+    return postMessage(id_, message, wParam, lParam);
+}
+
+std::uint32_t Window::send(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam)
+{
+    return sendMessage(id_, message, wParam, lParam);
+}
+
+std::uint32_t Window::handleMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam)
+{
+    switch (message) {
+    case message::destroy:
+        // devd says another process ended this window: the object lets go without asking devd again.
+        if (alive() && !isChild()) {
+            onDestroy();
+            forget();
+        }
+        return 0;
+    case message::paint:
+        if (const auto update = takeUpdate(id_))
+            onPaint(*update);
+        return 0;
+    case message::eraseBackground:
+        return 1;
+    case message::timer:
+        onTimer(wParam);
+        return 0;
+    case message::keyDown:
+        onKeyDown(wParam);
+        return 0;
+    case message::keyUp:
+        onKeyUp(wParam);
+        return 0;
+    case message::character:
+        onChar(static_cast<char16_t>(wParam));
+        return 0;
+    case message::stylusDown:
+        onStylusDown(lowWord(lParam), highWord(lParam));
+        return 0;
+    case message::stylusUp:
+        onStylusUp(lowWord(lParam), highWord(lParam));
+        return 0;
+    case message::stylusMove:
+        onStylusMove(lowWord(lParam), highWord(lParam));
+        return 0;
+    case message::activate:
+        onActivate(wParam & 0xffff, lParam);
+        return 0;
+    case message::setFocus:
+        onSetFocus(wParam);
+        return 0;
+    case message::killFocus:
+        onKillFocus(wParam);
+        return 0;
+    case message::size:
+        onSize(lowWord(lParam) & 0xffff, (lParam >> 16) & 0xffff);
+        return 0;
+    case message::hotKey:
+        onHotKey(wParam, lParam & 0xffff, lParam >> 16);
+        return 0;
+    case message::command:
+        onCommand(wParam & 0xffff, wParam >> 16, lParam);
+        return 0;
+    case message::settingChange:
+        onSettingChange(wParam, lParam);
+        return 0;
+    case message::close:
+        onClose();
+        return 0;
+    default:
+        return onMessage(message, wParam, lParam);
+    }
+}
+
+} // namespace kv::ui

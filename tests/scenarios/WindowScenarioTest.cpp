@@ -1,0 +1,243 @@
+// Windows, messages, timers and input across real device programs (WindowProbe), each of which
+// writes the messages its window receives to a journal file the test reads.
+
+#include "tests/harness/DeviceTest.h"
+
+#include "platform/kernel/TextConversion.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace kv::test {
+namespace {
+
+    using namespace std::chrono_literals;
+
+    const std::filesystem::path programs = KV_SCENARIO_PROGRAMS;
+    constexpr std::u16string_view probePath = u"\\Program Files\\Scenario\\WindowProbe.exe";
+
+    std::string hex(std::uint32_t value)
+    {
+        std::ostringstream text;
+        text << std::uppercase << std::hex << value;
+        return text.str();
+    }
+
+    class WindowScenarioTest : public DeviceTest {
+    protected:
+        void SetUp() override
+        {
+            DeviceTest::SetUp();
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(pushProgram(programs / "WindowProbe", probePath));
+        }
+
+        std::optional<std::uint32_t> probe(const std::string& arguments)
+        {
+            auto pid = run(probePath, kernel::toUtf16(arguments));
+            if (pid) {
+                EXPECT_TRUE(sync());
+            }
+            return pid;
+        }
+
+        std::vector<std::string> journal(const std::string& name)
+        {
+            std::vector<std::string> lines;
+            std::istringstream text(readDeviceFile(kernel::toUtf16("\\" + name + ".log")).value_or(""));
+            for (std::string line; std::getline(text, line);)
+                lines.push_back(line);
+            return lines;
+        }
+
+        // The journal's lines for the given message numbers only.
+        std::vector<std::string> journal(
+            const std::string& name, std::initializer_list<std::uint32_t> messages)
+        {
+            std::vector<std::string> picked;
+            for (const std::string& line : journal(name)) {
+                std::istringstream fields(line);
+                std::string kind, number;
+                fields >> kind >> number;
+                for (std::uint32_t message : messages)
+                    if (number == hex(message))
+                        picked.push_back(line);
+            }
+            return picked;
+        }
+
+        std::optional<emu::WindowSummary> window(std::u16string_view title)
+        {
+            auto list = device().windows();
+            EXPECT_TRUE(list) << list.error();
+            if (!list)
+                return std::nullopt;
+            for (const auto& entry : list.value())
+                if (entry.title == title)
+                    return entry;
+            return std::nullopt;
+        }
+
+        std::uint32_t windowId(std::u16string_view title)
+        {
+            auto found = window(title);
+            EXPECT_TRUE(found) << "no window " << kernel::toUtf8(title);
+            return found ? found->id : 0;
+        }
+    };
+
+    constexpr std::uint32_t activate = 0x6, setFocus = 0x7, killFocus = 0x8, stylusDown = 0x201,
+                            stylusUp = 0x202;
+
+    TEST_F(WindowScenarioTest, ForegroundChangesBetweenTwoProcessesArriveInTheHandheldsOrder)
+    {
+        ASSERT_TRUE(probe("window A at 0 0 240 640"));
+        ASSERT_TRUE(probe("window B at 240 0 240 640"));
+        ASSERT_TRUE(device().tap(100, 50)) << "tap on A";
+        ASSERT_TRUE(sync());
+        const std::string a = hex(windowId(u"A")), b = hex(windowId(u"B"));
+        const std::string point = hex((50u << 16) | 100u);
+
+        // expected: sent/posted, message, wParam, lParam as each window received them.
+        const std::vector<std::string> expectedA = {
+            "sent 6 1 0", // A created visible: active, nobody before it
+            "sent 7 0 0",
+            "sent 6 0 " + b, // B created: A loses activation and focus to B
+            "sent 8 " + b + " 0",
+            "sent 6 2 " + b, // the tap activates A by click
+            "sent 7 " + b + " 0",
+            "posted 201 1 " + point,
+            "posted 202 0 " + point,
+        };
+        const std::vector<std::string> expectedB = {
+            "sent 6 1 " + a,
+            "sent 7 " + a + " 0",
+            "sent 6 0 " + a,
+            "sent 8 " + a + " 0",
+        };
+        EXPECT_EQ(journal("A", { activate, setFocus, killFocus, stylusDown, stylusUp }), expectedA);
+        EXPECT_EQ(journal("B", { activate, setFocus, killFocus, stylusDown, stylusUp }), expectedB);
+    }
+
+    TEST_F(WindowScenarioTest, AWindowBroughtForwardStaysBelowATopMostWindow)
+    {
+        ASSERT_TRUE(probe("window Low at 0 0 240 320"));
+        ASSERT_TRUE(probe("window Guard topmost at 0 400 480 240"));
+        ASSERT_TRUE(device().tap(10, 10));
+        ASSERT_TRUE(sync());
+        const auto low = window(u"Low"), guard = window(u"Guard");
+        ASSERT_TRUE(low && guard);
+        EXPECT_TRUE(low->foreground);
+        EXPECT_EQ(guard->zOrder, 0u);
+        EXPECT_EQ(low->zOrder, 1u);
+        EXPECT_TRUE(guard->topMost);
+    }
+
+    TEST_F(WindowScenarioTest, TwoProcessesSendingToEachOtherAtOnceBothFinish)
+    {
+        auto first = probe("pingpong P Q 40");
+        auto second = probe("pingpong Q P 40");
+        ASSERT_TRUE(first && second);
+        // Both timers fire at 100 ms, so both start sending while the other is sending.
+        ASSERT_TRUE(advance(200ms));
+        EXPECT_FALSE(isRunning(*first));
+        EXPECT_FALSE(isRunning(*second));
+        EXPECT_EQ(waitForExit(*first), std::optional<std::int32_t>(0));
+        EXPECT_EQ(waitForExit(*second), std::optional<std::int32_t>(0));
+        EXPECT_EQ(journal("P").back(), "wrong 0");
+        EXPECT_EQ(journal("Q").back(), "wrong 0");
+    }
+
+    TEST_F(WindowScenarioTest, AHotKeyWithTheWindowsModifierSwallowsTheKey)
+    {
+        ASSERT_TRUE(probe("window Holder hotkey at 0 0 10 10"));
+        ASSERT_TRUE(probe("window Focus"));
+        ASSERT_TRUE(window(u"Focus")->foreground);
+        ASSERT_TRUE(device().key(0xC1)); // app1
+        ASSERT_TRUE(device().key('A'));
+        ASSERT_TRUE(sync());
+        EXPECT_EQ(
+            journal("Holder", { 0x312, 0x100, 0x101 }), std::vector<std::string> { "posted 312 7 C10008" });
+        EXPECT_EQ(journal("Focus", { 0x312, 0x100, 0x101 }),
+            (std::vector<std::string> { "posted 100 41 1", "posted 101 41 C0000001" }));
+    }
+
+    TEST_F(WindowScenarioTest, ATimerFiresOnDeviceTimeAndNotWhileKilled)
+    {
+        ASSERT_TRUE(probe("window T timer"));
+        const auto ticks = [&] { return journal("T", { 0x113 }).size(); };
+        ASSERT_TRUE(advance(1s));
+        EXPECT_EQ(ticks(), 5u) << "200 ms timer over one second";
+        ASSERT_TRUE(device().key('K'));
+        ASSERT_TRUE(advance(1s));
+        EXPECT_EQ(ticks(), 5u) << "killed timer fired";
+        ASSERT_TRUE(device().key('T'));
+        ASSERT_TRUE(advance(600ms));
+        EXPECT_EQ(ticks(), 8u) << "restarted timer";
+    }
+
+    TEST_F(WindowScenarioTest, FindEnumerateMoveAndReparentAWindowOfAnotherProcess)
+    {
+        ASSERT_TRUE(probe("window T at 0 0 480 640"));
+        auto remote = probe("remote R T");
+        ASSERT_TRUE(remote);
+        EXPECT_EQ(waitForExit(*remote), std::optional<std::int32_t>(0));
+        const std::vector<std::string> expected = {
+            "find ok",
+            "order R T",
+            "move ok 10,20,100,50",
+            "huge refused 87",
+            "negative refused 87",
+            "parent ok",
+            "top-level no",
+            "owner other",
+            "answer 41",
+        };
+        EXPECT_EQ(journal("R"), expected);
+        // The owner heard of its new size and answered the message sent to it.
+        const auto sizes = journal("T", { 0x5 });
+        ASSERT_FALSE(sizes.empty());
+        EXPECT_EQ(sizes.back(), "sent 5 0 " + hex((50u << 16) | 100u));
+        EXPECT_EQ(journal("T", { 0x401 }), std::vector<std::string> { "sent 401 14 0" });
+        const auto moved = window(u"T");
+        ASSERT_TRUE(moved) << "back at the top level";
+        EXPECT_EQ(moved->x, 10);
+        EXPECT_EQ(moved->width, 100);
+    }
+
+    TEST_F(WindowScenarioTest, WindowsOfAnExitedProcessAreGoneAndCallsOnThemFail)
+    {
+        auto owner = probe("window Gone");
+        ASSERT_TRUE(owner);
+        const std::uint32_t id = windowId(u"Gone");
+        ASSERT_TRUE(device().kill(*owner));
+        EXPECT_FALSE(window(u"Gone"));
+        auto poke = probe("poke P " + std::to_string(id) + " 3 all");
+        ASSERT_TRUE(poke);
+        EXPECT_EQ(waitForExit(*poke), std::optional<std::int32_t>(0));
+        EXPECT_EQ(journal("P"),
+            (std::vector<std::string> {
+                "post failed at 0 with 1400", "send 1400", "move 1400", "show 1400", "timer 1400" }));
+    }
+
+    TEST_F(WindowScenarioTest, AWindowThatStopsReadingFillsItsQueueAndNothingElse)
+    {
+        ASSERT_TRUE(probe("window Stuck"));
+        ASSERT_TRUE(device().key('S'));
+        ASSERT_TRUE(sync());
+        const std::uint32_t id = windowId(u"Stuck");
+        auto poke = probe("poke P " + std::to_string(id) + " 5000");
+        ASSERT_TRUE(poke);
+        // Not sending: a send to a thread that never reads would wait for ever, as on the handheld.
+        EXPECT_EQ(waitForExit(*poke), std::optional<std::int32_t>(0));
+        EXPECT_EQ(journal("P"), std::vector<std::string> { "post failed at 4096 with 1816" });
+        ASSERT_TRUE(probe("window Other"));
+        ASSERT_TRUE(device().key('Q'));
+        ASSERT_TRUE(sync());
+        EXPECT_EQ(journal("Other", { 0x100 }), std::vector<std::string> { "posted 100 51 1" });
+        EXPECT_TRUE(device().status());
+    }
+
+} // namespace
+} // namespace kv::test

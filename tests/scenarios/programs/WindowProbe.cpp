@@ -1,0 +1,279 @@
+// A device program with one top-level window that writes every message it receives to
+// "\NAME.log" in the device root, one line each: "sent|posted MESSAGE WPARAM LPARAM" in hex.
+//
+//   window NAME [topmost] [hidden] [timer] [hotkey] [at X Y W H]
+//       keys: K kills timer 1, T (re)starts it at 200 ms, H hides the window, Q quits,
+//       S stops reading messages for good.
+//       hotkey: the Windows-key modifier with app1 as hot key 7. timer: timer 1 at 200 ms.
+//   pingpong NAME PEER COUNT
+//       on its first timer sends COUNT messages to the window titled PEER while PEER sends to
+//       it; exits with the number of wrong answers once both are done.
+//   poke NAME WINDOW COUNT [all]
+//       posts COUNT user messages to the window id (decimal) and with `all` tries the other calls on it;
+//       logs the error each gave ("post 0 of COUNT" when every post went through).
+//   remote NAME TARGET
+//       works on the window titled TARGET of another process and logs what each call gave.
+
+#include "platform/kernel/DeviceFiles.h"
+#include "platform/kernel/Process.h"
+#include "platform/kernel/TextConversion.h"
+#include "platform/kernel/Time.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/MessageNumbers.h"
+#include "platform/ui/MessagePump.h"
+#include "platform/ui/Window.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ui = kv::ui;
+
+namespace {
+
+constexpr std::uint32_t pingMessage = ui::message::user + 1;
+constexpr std::uint32_t doneMessage = ui::message::user + 2;
+
+std::vector<std::string> words(const std::u16string& line)
+{
+    std::istringstream stream(kv::kernel::toUtf8(line));
+    std::vector<std::string> result;
+    for (std::string word; stream >> word;)
+        result.push_back(word);
+    return result;
+}
+
+class Journal {
+public:
+    explicit Journal(const std::string& name)
+    {
+        if (auto path = kv::kernel::resolveDevicePath(kv::kernel::toUtf16("\\" + name + ".log")))
+            out_.open(*path, std::ios::app);
+    }
+    void line(const std::string& text)
+    {
+        out_ << text << '\n';
+        out_.flush();
+    }
+
+private:
+    std::ofstream out_;
+};
+
+std::string hex(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+class ProbeWindow : public ui::Window {
+public:
+    ProbeWindow(Journal& journal, bool keys)
+        : journal_(journal)
+        , keys_(keys)
+    {
+    }
+
+    std::uint32_t handleMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) override
+    {
+        journal_.line(std::string(ui::MessagePump::inSend() ? "sent " : "posted ") + hex(message) + " "
+            + hex(wParam) + " " + hex(lParam));
+        return Window::handleMessage(message, wParam, lParam);
+    }
+
+    std::uint32_t peerDone = 0;
+    std::uint32_t firstTimer = 0;
+
+protected:
+    void onKeyDown(std::uint32_t key) override
+    {
+        if (!keys_)
+            return;
+        switch (key) {
+        case 'K':
+            killTimer(1);
+            break;
+        case 'T':
+            setTimer(1, 200);
+            break;
+        case 'H':
+            show(ui::showHide);
+            break;
+        case 'Q':
+            destroy();
+            break;
+        case 'S':
+            kv::kernel::sleep(kv::kernel::infinite);
+            break;
+        }
+    }
+    void onDestroy() override { ui::postQuitMessage(0); }
+    void onTimer(std::uint32_t id) override { firstTimer = firstTimer ? firstTimer : id; }
+    std::uint32_t onMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t) override
+    {
+        if (message == pingMessage)
+            return wParam * 2 + 1;
+        if (message == doneMessage)
+            ++peerDone;
+        return 0;
+    }
+
+private:
+    Journal& journal_;
+    bool keys_;
+};
+
+int runWindow(const std::vector<std::string>& args)
+{
+    Journal journal(args[1]);
+    ui::WindowSpec spec { u"Probe", kv::kernel::toUtf16(args[1]), ui::style::visible, 0,
+        kv::gfx::Rect::fromSize(0, 0, 480, 640), 0 };
+    bool timer = false, hotKey = false;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        if (args[i] == "topmost")
+            spec.exStyle |= ui::style::exTopMost;
+        else if (args[i] == "hidden")
+            spec.style &= ~ui::style::visible;
+        else if (args[i] == "timer")
+            timer = true;
+        else if (args[i] == "hotkey")
+            hotKey = true;
+        else if (args[i] == "at" && i + 4 < args.size()) {
+            spec.rect = kv::gfx::Rect::fromSize(std::stoi(args[i + 1]), std::stoi(args[i + 2]),
+                std::stoi(args[i + 3]), std::stoi(args[i + 4]));
+            i += 4;
+        }
+    }
+    ProbeWindow window(journal, true);
+    if (!window.create(spec))
+        return 10;
+    if (timer && !window.setTimer(1, 200))
+        return 11;
+    if (hotKey && !ui::registerHotKey(window.id(), 7, ui::modifier::windows, ui::key::app1))
+        return 12;
+    return ui::MessageLoop::run();
+}
+
+int runPingPong(const std::vector<std::string>& args)
+{
+    if (args.size() != 4)
+        return 20;
+    Journal journal(args[1]);
+    ProbeWindow window(journal, false);
+    if (!window.create({ u"Probe", kv::kernel::toUtf16(args[1]), 0, 0, {}, 0 }))
+        return 21;
+    window.setTimer(1, 100);
+    const std::uint32_t count = static_cast<std::uint32_t>(std::stoul(args[3]));
+    int wrong = 0;
+    bool sent = false;
+    ui::Message message;
+    while ((!sent || window.peerDone == 0) && ui::MessagePump::get(message)) {
+        ui::MessagePump::dispatch(message);
+        if (sent || window.firstTimer == 0)
+            continue;
+        window.killTimer(1);
+        const ui::WindowId peer = ui::findWindow(u"Probe", kv::kernel::toUtf16(args[2]));
+        if (peer == 0)
+            return 22;
+        for (std::uint32_t i = 0; i < count; ++i)
+            wrong += ui::sendMessage(peer, pingMessage, i, 0) == i * 2 + 1 ? 0 : 1;
+        ui::postMessage(peer, doneMessage, 0, 0);
+        sent = true;
+    }
+    journal.line("wrong " + std::to_string(wrong));
+    return wrong;
+}
+
+int runRemote(const std::vector<std::string>& args)
+{
+    if (args.size() != 3)
+        return 30;
+    Journal journal(args[1]);
+    ProbeWindow own(journal, false);
+    if (!own.create(
+            { u"Probe", kv::kernel::toUtf16(args[1]), 0, 0, kv::gfx::Rect::fromSize(0, 0, 10, 10), 0 }))
+        return 31;
+    const ui::WindowId target = ui::findWindow(std::nullopt, kv::kernel::toUtf16(args[2]));
+    journal.line("find " + std::string(target ? "ok" : "missing"));
+    if (!target)
+        return 32;
+    std::string order = "order";
+    for (ui::WindowId w = ui::firstWindow(); w != 0; w = ui::nextWindow(w))
+        if (auto info = ui::windowInfo(w))
+            order += " " + kv::kernel::toUtf8(info->title);
+    journal.line(order);
+    const bool moved = ui::setWindowPos(target, 0, kv::gfx::Rect::fromSize(10, 20, 100, 50),
+        ui::position::noZOrder | ui::position::noActivate);
+    const auto info = ui::windowInfo(target);
+    journal.line("move " + std::string(moved ? "ok" : "failed") + " "
+        + (info ? std::to_string(info->rect.left) + "," + std::to_string(info->rect.top) + ","
+                    + std::to_string(info->rect.width()) + "," + std::to_string(info->rect.height())
+                : "gone"));
+    const bool huge
+        = ui::setWindowPos(target, 0, kv::gfx::Rect::fromSize(0, 0, 100000, 10), ui::position::noZOrder);
+    journal.line("huge " + std::string(huge ? "accepted" : "refused " + std::to_string(ui::lastError())));
+    const bool negative
+        = ui::setWindowPos(target, 0, kv::gfx::Rect::fromSize(0, 0, -5, 10), ui::position::noZOrder);
+    journal.line(
+        "negative " + std::string(negative ? "accepted" : "refused " + std::to_string(ui::lastError())));
+    ui::setParent(target, own.id());
+    const auto parented = ui::windowInfo(target);
+    journal.line("parent " + std::string(parented && parented->parent == own.id() ? "ok" : "failed"));
+    bool listed = false;
+    for (ui::WindowId w = ui::firstWindow(); w != 0; w = ui::nextWindow(w))
+        listed = listed || w == target;
+    journal.line(std::string("top-level ") + (listed ? "yes" : "no"));
+    ui::setParent(target, 0);
+    journal.line(
+        "owner " + std::string(info && info->processId != kv::kernel::currentProcessId() ? "other" : "self"));
+    journal.line("answer " + std::to_string(ui::sendMessage(target, pingMessage, 20, 0)));
+    return 0;
+}
+
+int runPoke(const std::vector<std::string>& args)
+{
+    if (args.size() != 4 && args.size() != 5)
+        return 40;
+    Journal journal(args[1]);
+    const auto target = static_cast<ui::WindowId>(std::stoul(args[2]));
+    const auto count = std::stoul(args[3]);
+    std::string posts = "post 0 of " + args[3];
+    for (unsigned long i = 0; i < count; ++i)
+        if (!ui::postMessage(target, ui::message::user, 0, 0)) {
+            posts = "post failed at " + std::to_string(i) + " with " + std::to_string(ui::lastError());
+            break;
+        }
+    journal.line(posts);
+    if (args.size() == 4)
+        return 0;
+    ui::sendMessage(target, ui::message::user, 0, 0);
+    journal.line("send " + std::to_string(ui::lastError()));
+    ui::setWindowPos(target, 0, kv::gfx::Rect::fromSize(0, 0, 10, 10), 0);
+    journal.line("move " + std::to_string(ui::lastError()));
+    ui::showWindow(target, ui::show);
+    journal.line("show " + std::to_string(ui::lastError()));
+    ui::setTimer(target, 1, 100);
+    journal.line("timer " + std::to_string(ui::lastError()));
+    return 0;
+}
+
+} // namespace
+
+int main()
+{
+    const auto args = words(kv::kernel::commandLine());
+    if (args.size() < 2)
+        return 1;
+    if (args[0] == "window")
+        return runWindow(args);
+    if (args[0] == "pingpong")
+        return runPingPong(args);
+    if (args[0] == "remote")
+        return runRemote(args);
+    if (args[0] == "poke")
+        return runPoke(args);
+    return 2;
+}
