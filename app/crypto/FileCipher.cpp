@@ -20,14 +20,13 @@ namespace {
 
     using Block = std::array<std::uint8_t, block>;
 
+    // The whole file's length, with the stream put back at its start.
     std::optional<std::uint64_t> streamLength(kernel::Stream& stream)
     {
-        if (!stream.seek(0, kernel::Stream::Origin::end))
+        const auto length = stream.size();
+        if (!length || !stream.seek(0, kernel::Stream::Origin::begin))
             return std::nullopt;
-        const std::int64_t length = stream.tell();
-        if (length < 0 || !stream.seek(0, kernel::Stream::Origin::begin))
-            return std::nullopt;
-        return static_cast<std::uint64_t>(length);
+        return length;
     }
 
     void report(ProgressSink* sink, std::uint64_t count)

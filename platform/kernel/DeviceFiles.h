@@ -103,6 +103,7 @@ public:
     bool seek(std::int64_t offset, Origin origin);
     std::int64_t tell() const; // -1 when closed
     bool atEnd() const; // as feof: true once a read ran into the end, until a seek
+    std::optional<std::uint64_t> size(); // of the whole file, written data included; nullopt when closed
     bool flush();
     bool sync(); // flush and make durable (fsync), for write-then-rename replacement
     // Hands what is written to the disk every few MiB without waiting for it, so that a final

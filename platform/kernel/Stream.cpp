@@ -335,6 +335,15 @@ bool Stream::atEnd() const
     return state_->fd < 0 || state_->endReached;
 }
 
+std::optional<std::uint64_t> Stream::size()
+{
+    std::lock_guard lock(state_->mutex);
+    struct stat info { };
+    if (state_->fd < 0 || !state_->flushPending() || ::fstat(state_->fd, &info) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 bool Stream::flush()
 {
     std::lock_guard lock(state_->mutex);
