@@ -109,6 +109,16 @@ public:
     virtual ControlStatus key(std::uint8_t virtualKey) = 0;
     // Characters to the focus window.
     virtual ControlStatus type(const std::u16string& text) = 0;
+
+    struct ScreenSize {
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+    };
+    // Composes the screen and writes it as PNG to a host file.
+    virtual ControlResult<ScreenSize> screenshot(const std::filesystem::path& file) = 0;
+    enum class Orientation { toggle, portrait, landscape };
+    // Turns the screen; every window hears of the setting change. The size afterwards.
+    virtual ControlResult<ScreenSize> rotate(Orientation orientation) = 0;
 };
 
 } // namespace kv::emu

@@ -25,6 +25,8 @@ public:
     ControlStatus tap(int x, int y) override;
     ControlStatus key(std::uint8_t virtualKey) override;
     ControlStatus type(const std::u16string& text) override;
+    ControlResult<ScreenSize> screenshot(const std::filesystem::path& file) override;
+    ControlResult<ScreenSize> rotate(Orientation orientation) override;
 
 private:
     explicit DeviceControlClient(kv::ipc::RequestChannel channel)

@@ -45,4 +45,23 @@ ControlStatus DeviceControlClient::type(const std::u16string& text)
     return Done {};
 }
 
+ControlResult<DeviceControl::ScreenSize> DeviceControlClient::screenshot(const std::filesystem::path& file)
+{
+    auto reply = call(Screenshot { std::filesystem::absolute(file).string() });
+    if (!reply)
+        return ControlResult<ScreenSize>::failure(reply.error());
+    return ScreenSize { reply.value().width, reply.value().height };
+}
+
+ControlResult<DeviceControl::ScreenSize> DeviceControlClient::rotate(Orientation orientation)
+{
+    const auto wire = orientation == Orientation::portrait ? kv::ipc::Orientation::portrait
+        : orientation == Orientation::landscape            ? kv::ipc::Orientation::landscape
+                                                           : kv::ipc::Orientation::toggle;
+    auto reply = call(Rotate { static_cast<std::uint8_t>(wire) });
+    if (!reply)
+        return ControlResult<ScreenSize>::failure(reply.error());
+    return ScreenSize { reply.value().width, reply.value().height };
+}
+
 } // namespace kv::emu

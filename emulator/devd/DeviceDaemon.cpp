@@ -3,6 +3,7 @@
 #include "emulator/devd/DeviceDaemonReplies.h"
 
 #include "emulator/control/DeviceControl.h"
+#include "emulator/device/DeviceProfile.h"
 #include "platform/ipc/MessageCodec.h"
 #include "platform/kernel/DeviceFiles.h"
 #include "platform/kernel/TextConversion.h"
@@ -85,6 +86,11 @@ bool DeviceDaemon::setUp(std::string& failure)
 
     kv::kernel::setDeviceRoots({ paths::root(dir), paths::storageCard(dir) });
     log_ = std::make_unique<EventLog>(paths::logFolder(dir) / "events.log");
+    // The screen of the profile; a folder without one gets the default handheld's.
+    const auto profile = kv::emu::readDeviceProfile(dir);
+    screen_ = profile ? std::make_unique<DeviceScreen>(
+                  profile.value().screenWidth, profile.value().screenHeight, profile.value().dpi)
+                      : std::make_unique<DeviceScreen>(480, 640, 192);
     processes_
         = std::make_unique<ProcessTable>(LaunchSettings { std::filesystem::absolute(paths::deviceSocket(dir)),
             std::filesystem::absolute(paths::root(dir)), std::filesystem::absolute(paths::storageCard(dir)),

@@ -5,12 +5,14 @@
 // privileged control clients. Requests that cannot be answered yet are held, never blocked on.
 
 #include "emulator/devd/DeviceClock.h"
+#include "emulator/devd/DeviceScreen.h"
 #include "emulator/devd/EventLog.h"
 #include "emulator/devd/HotKeyTable.h"
 #include "emulator/devd/MessageQueue.h"
 #include "emulator/devd/MutexTable.h"
 #include "emulator/devd/ProcessTable.h"
 #include "emulator/devd/SendChain.h"
+#include "emulator/devd/SurfaceStore.h"
 #include "emulator/devd/TimerTable.h"
 #include "emulator/devd/WindowTable.h"
 #include "platform/ipc/Protocol.h"
@@ -88,7 +90,8 @@ private:
     void connectionClosed(Connection& connection);
 
     template<typename Reply>
-    void send(Connection& connection, std::uint16_t requestId, std::uint32_t sequence, const Reply& reply);
+    void send(Connection& connection, std::uint16_t requestId, std::uint32_t sequence, const Reply& reply,
+        std::span<const int> descriptors = {});
     template<typename Reply> void replyToThread(std::uint32_t threadId, const Reply& reply);
     template<typename Reply> void replyToControl(const HeldControl& held, const Reply& reply);
     Connection* connection(std::uint64_t id);
@@ -137,6 +140,9 @@ private:
     void handle(
         Connection& c, const kv::ipc::ReleaseFunctionKey& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::KeyEvent& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::GetScreen& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::MapSurface& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::ReportDamage& request, const kv::ipc::PacketHeader& header);
 
     // Control requests.
     void handle(Connection& c, const kv::ipc::ControlHello& request, const kv::ipc::PacketHeader& header);
@@ -153,6 +159,8 @@ private:
     void handle(Connection& c, const kv::ipc::Tap& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::PressKey& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::TypeText& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::Screenshot& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::Rotate& request, const kv::ipc::PacketHeader& header);
 
     DeviceProcess* startProcess(
         const std::u16string& modulePath, const std::u16string& commandLine, std::uint32_t& error);
@@ -194,6 +202,8 @@ private:
     std::unique_ptr<ProcessTable> processes_;
     MutexTable mutexes_;
     WindowTable windows_;
+    SurfaceStore surfaces_;
+    std::unique_ptr<DeviceScreen> screen_;
     std::map<std::uint32_t, MessageQueue> queues_; // by thread id
     SendChain sends_;
     TimerTable timers_;

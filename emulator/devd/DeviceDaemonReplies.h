@@ -8,8 +8,8 @@
 namespace kv::devd {
 
 template<typename Reply>
-void DeviceDaemon::send(
-    Connection& connection, std::uint16_t requestId, std::uint32_t sequence, const Reply& reply)
+void DeviceDaemon::send(Connection& connection, std::uint16_t requestId, std::uint32_t sequence,
+    const Reply& reply, std::span<const int> descriptors)
 {
     if (connection.closing)
         return;
@@ -18,8 +18,9 @@ void DeviceDaemon::send(
     header.messageId = static_cast<std::uint16_t>(requestId | kv::ipc::replyBit);
     header.sequence = sequence;
     header.payloadLength = static_cast<std::uint32_t>(payload.size());
+    header.descriptorCount = static_cast<std::uint16_t>(descriptors.size());
     // A client that does not read its replies is not waited for.
-    if (!connection.socket.send(header, payload))
+    if (!connection.socket.send(header, payload, descriptors))
         misbehaved(connection, "does not take its replies");
 }
 

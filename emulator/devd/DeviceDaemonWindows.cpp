@@ -37,6 +37,7 @@ void DeviceDaemon::handle(Connection& c, const CreateWindow& request, const Pack
         return;
     }
     DeviceWindow& window = windows_.create(c.processId, c.threadId, request);
+    surfaces_.resize(window.id, window.rect.width, window.rect.height);
     log_->write(clock_.now(),
         "window " + std::to_string(window.id) + " \"" + kv::kernel::toUtf8(window.title)
             + "\" created by process " + std::to_string(c.processId));
@@ -54,6 +55,7 @@ void DeviceDaemon::destroyWindow(std::uint32_t id)
     const bool wasForeground = windows_.foreground() == id;
     timers_.killWindow(id);
     hotKeys_.removeWindow(id);
+    surfaces_.remove(id);
     if (auto queue = queues_.find(window->threadId); queue != queues_.end())
         queue->second.dropWindow(id);
     windows_.destroy(id);
@@ -172,6 +174,7 @@ void DeviceDaemon::handle(Connection& c, const SetWindowPos& request, const Pack
     if (resized) {
         window->update = { 0, 0, rect.width, rect.height };
         window->erase = true;
+        surfaces_.resize(window->id, rect.width, rect.height);
         notify(*window, ui::message::size, 0, packSize(rect));
         deliverTo(window->threadId);
     }

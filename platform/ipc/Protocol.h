@@ -434,12 +434,45 @@ struct KeyEvent {
     KV_FIELDS(virtualKey, flags)
 };
 
+struct ScreenReply {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t dpi = 0;
+    KV_FIELDS(width, height, dpi)
+};
+struct GetScreen {
+    KV_REQUEST(57, "get_screen", ScreenReply, 0)
+    KV_FIELDS()
+};
+// A window's shared pixels: a sealed memfd of height rows of stride 32-bit pixels, sent with the
+// reply when error is errorSuccess. A new one is made whenever the window changes size.
+struct SurfaceReply {
+    static constexpr std::size_t descriptorCount = 1;
+    std::uint32_t error = errorSuccess;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t stride = 0;
+    KV_FIELDS(error, width, height, stride)
+};
+struct MapSurface {
+    KV_REQUEST(58, "map_surface", SurfaceReply, 0)
+    std::uint32_t window = 0;
+    KV_FIELDS(window)
+};
+// Pixels of the window's surface the client changed, in window coordinates.
+struct ReportDamage {
+    KV_REQUEST(59, "report_damage", ErrorReply, 0)
+    std::uint32_t window = 0;
+    WireRect area;
+    KV_FIELDS(window, area)
+};
+
 using DeviceRequests = MessageList<Hello, GetTime, Sleep, RegisterThread, CancelThread, CreateProcess,
     TerminateProcess, GetExitCode, ReportExitCode, WaitForObject, CreateMutex, ReleaseMutex, CloseHandle,
     CreateWindow, DestroyWindow, FindWindow, GetRelatedWindow, GetWindowInfo, SetWindowPos, ShowWindow,
     SetForegroundWindow, GetForegroundWindow, SetParentWindow, SetWindowLong, SetWindowText, PostMessage,
     PostQuitMessage, GetMessage, SendMessage, AwaitSendResult, ReplyMessage, RegisterMessage, SetTimer,
-    KillTimer, InvalidateWindow, TakeUpdate, RegisterHotKey, UnregisterHotKey, ReleaseFunctionKey, KeyEvent>;
+    KillTimer, InvalidateWindow, TakeUpdate, RegisterHotKey, UnregisterHotKey, ReleaseFunctionKey, KeyEvent, GetScreen, MapSurface, ReportDamage>;
 
 // ---- control socket: requests from devctl and the test harness -----------------------------
 
@@ -578,7 +611,26 @@ struct TypeText {
     KV_FIELDS(text)
 };
 
+struct ScreenSizeReply {
+    std::string failure;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    KV_FIELDS(failure, width, height)
+};
+// Composes the screen and writes it as PNG to a host file.
+struct Screenshot {
+    KV_REQUEST(15, "screenshot", ScreenSizeReply, 0)
+    std::string hostPath;
+    KV_FIELDS(hostPath)
+};
+enum class Orientation : std::uint8_t { toggle = 0, portrait = 1, landscape = 2 };
+struct Rotate {
+    KV_REQUEST(16, "rotate", ScreenSizeReply, 0)
+    std::uint8_t orientation = 0; // Orientation
+    KV_FIELDS(orientation)
+};
+
 using ControlRequests = MessageList<ControlHello, QueryStatus, Shutdown, RunProgram, ListProcesses,
-    KillProcess, WaitProcess, AdvanceClock, SyncDevice, SetLocalTime, ListWindows, Tap, PressKey, TypeText>;
+    KillProcess, WaitProcess, AdvanceClock, SyncDevice, SetLocalTime, ListWindows, Tap, PressKey, TypeText, Screenshot, Rotate>;
 
 } // namespace kv::ipc

@@ -12,6 +12,15 @@
 
 namespace kv::ipc {
 
+// How many descriptors a reply may carry: none unless its type says so.
+template<typename Reply> constexpr std::size_t replyDescriptorCount()
+{
+    if constexpr (requires { Reply::descriptorCount; })
+        return Reply::descriptorCount;
+    else
+        return 0;
+}
+
 class RequestChannel {
 public:
     explicit RequestChannel(SeqPacketSocket socket)
@@ -41,14 +50,18 @@ public:
                 received.status == ReceiveStatus::closed ? "device closed the connection" : received.failure);
         const PacketHeader& reply = received.packet.header;
         if (reply.messageId != (Request::id | replyBit) || reply.sequence != sequence
-            || !received.packet.descriptors.empty())
+            || received.packet.descriptors.size() > replyDescriptorCount<typename Request::Reply>())
             return giveUp("reply does not match the request");
+        descriptors_ = std::move(received.packet.descriptors);
         std::string failure;
         auto decoded = decodePayload<typename Request::Reply>(received.packet.payload, failure);
         if (!decoded)
             return giveUp(failure);
         return decoded;
     }
+
+    // The descriptors that came with the last reply (a reply type that declares it carries some).
+    std::vector<UniqueFd> takeDescriptors() { return std::move(descriptors_); }
 
     bool connected() const { return socket_.valid(); }
     const std::string& failure() const { return failure_; }
@@ -60,6 +73,7 @@ private:
     SeqPacketSocket socket_;
     std::uint32_t lastSequence_ = 0;
     std::string failure_;
+    std::vector<UniqueFd> descriptors_;
 };
 
 } // namespace kv::ipc

@@ -34,6 +34,9 @@ public:
         return *reply;
     }
 
+    // The descriptors the last reply carried (a shared surface, say).
+    std::vector<kv::ipc::UniqueFd> takeDescriptors() { return channel_.takeDescriptors(); }
+
     std::uint32_t processId() const { return processId_; }
     std::uint32_t threadId() const { return threadId_; }
 

@@ -1,5 +1,9 @@
 #include "platform/ui/Window.h"
 
+#include "platform/gfx/Brush.h"
+#include "platform/gfx/Screen.h"
+#include "platform/ipc/Protocol.h"
+#include "platform/kernel/DeviceConnection.h"
 #include "platform/ui/MessageNumbers.h"
 #include "platform/ui/WindowRegistry.h"
 
@@ -27,6 +31,7 @@ bool Window::create(const WindowSpec& spec)
 {
     if (alive())
         return false;
+    adoptDeviceScreen();
     const WindowId id = createWindow(spec);
     if (id == 0)
         return false;
@@ -65,6 +70,7 @@ void Window::forget()
     if (parent_)
         std::erase(parent_->children_, this);
     WindowRegistry::instance().remove(id_);
+    surface_.reset();
     parent_ = nullptr;
     id_ = 0;
 }
@@ -87,6 +93,35 @@ Window& Window::topLevel()
     while (window->parent_)
         window = window->parent_;
     return *window;
+}
+
+void Window::onPaint(gfx::DeviceContext& context, const gfx::Rect& update)
+{
+    context.fillRect(update, gfx::Brush::solid(gfx::rgb(0xFF, 0xFF, 0xFF)));
+}
+
+void Window::paint()
+{
+    const auto update = takeUpdate(id_);
+    if (!update || update->empty() || isChild())
+        return;
+    if (!surface_)
+        surface_ = SurfaceMapping::map(id_);
+    if (!surface_)
+        return;
+    gfx::Rect damage;
+    {
+        const gfx::Surface pixels = surface_->surface();
+        auto screen = gfx::Screen::current();
+        gfx::DeviceContext context
+            = gfx::DeviceContext::forSurface(pixels, screen ? screen->caps() : gfx::DeviceCaps {},
+                pixels.bounds(), [&damage](const gfx::Rect& area) { damage = damage.unite(area); });
+        onPaint(context, *update);
+    }
+    if (!damage.empty())
+        if (auto* connection = kv::kernel::DeviceConnection::current())
+            connection->call(
+                kv::ipc::ReportDamage { id_, { damage.left, damage.top, damage.width(), damage.height() } });
 }
 
 bool Window::show(std::uint32_t command)
@@ -115,8 +150,7 @@ std::uint32_t Window::handleMessage(std::uint32_t message, std::uint32_t wParam,
         }
         return 0;
     case message::paint:
-        if (const auto update = takeUpdate(id_))
-            onPaint(*update);
+        paint();
         return 0;
     case message::eraseBackground:
         return 1;
@@ -151,6 +185,7 @@ std::uint32_t Window::handleMessage(std::uint32_t message, std::uint32_t wParam,
         onKillFocus(wParam);
         return 0;
     case message::size:
+        surface_.reset(); // devd made a new surface for the new size
         onSize(lowWord(lParam) & 0xffff, (lParam >> 16) & 0xffff);
         return 0;
     case message::hotKey:

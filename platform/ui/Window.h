@@ -4,10 +4,13 @@
 // lives only in this process and hangs off its parent's child list. Messages reach the virtual
 // handlers; a class overrides the ones it cares about.
 
+#include "platform/gfx/DeviceContext.h"
 #include "platform/gfx/Geometry.h"
+#include "platform/ui/SurfaceMapping.h"
 #include "platform/ui/WindowCalls.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,8 +58,9 @@ public:
 protected:
     virtual void onCreate() { }
     virtual void onDestroy() { }
-    // The update rectangle, already validated.
-    virtual void onPaint(const gfx::Rect&) { }
+    // Draws into the window's surface; `update` is the part that needs it, already validated.
+    // What the context draws is reported to devd as damage. The default fills the window white.
+    virtual void onPaint(gfx::DeviceContext& context, const gfx::Rect& update);
     virtual void onTimer(std::uint32_t) { }
     virtual void onKeyDown(std::uint32_t) { }
     virtual void onKeyUp(std::uint32_t) { }
@@ -79,6 +83,7 @@ protected:
 private:
     Window& topLevel();
     void forget();
+    void paint();
 
     WindowId id_ = 0;
     Window* parent_ = nullptr;
@@ -88,6 +93,7 @@ private:
     gfx::Rect childRect_;
     std::uint32_t controlId_ = 0;
     std::thread::id owner_;
+    std::unique_ptr<SurfaceMapping> surface_;
 };
 
 } // namespace kv::ui

@@ -183,6 +183,13 @@ std::optional<gfx::Rect> takeUpdate(WindowId window)
     return fromWire(reply->update);
 }
 
+gfx::Rect screenRect()
+{
+    auto reply = call(GetScreen {});
+    return reply ? gfx::Rect::fromSize(0, 0, static_cast<int>(reply->width), static_cast<int>(reply->height))
+                 : gfx::Rect {};
+}
+
 bool registerHotKey(WindowId window, std::uint32_t id, std::uint32_t modifiers, std::uint32_t virtualKey)
 {
     return succeeded(call(RegisterHotKey { window, id, modifiers, virtualKey }));

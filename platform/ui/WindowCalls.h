@@ -72,6 +72,9 @@ bool invalidate(WindowId window, const gfx::Rect& area, bool erase = true);
 // Takes the update rectangle and validates the window (what begin-paint does first).
 std::optional<gfx::Rect> takeUpdate(WindowId window);
 
+// The screen's current size in pixels (it turns with the device).
+gfx::Rect screenRect();
+
 bool registerHotKey(WindowId window, std::uint32_t id, std::uint32_t modifiers, std::uint32_t virtualKey);
 bool unregisterHotKey(WindowId window, std::uint32_t id);
 // The handheld's "unregister function key": frees a key from whoever registered it.

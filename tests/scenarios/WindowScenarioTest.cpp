@@ -3,9 +3,14 @@
 
 #include "tests/harness/DeviceTest.h"
 
+#include "platform/gfx/ImageDecoder.h"
 #include "platform/kernel/TextConversion.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 namespace kv::test {
@@ -77,6 +82,17 @@ namespace {
                 if (entry.title == title)
                     return entry;
             return std::nullopt;
+        }
+
+        // The composed screen, decoded from the PNG devd writes.
+        gfx::Bitmap screenshot(const std::string& name)
+        {
+            const auto file = deviceDir() / (name + ".png");
+            auto taken = device().screenshot(file);
+            EXPECT_TRUE(taken) << taken.error();
+            std::ifstream in(file, std::ios::binary);
+            const std::vector<std::uint8_t> bytes { std::istreambuf_iterator<char>(in), {} };
+            return gfx::decodePng(bytes);
         }
 
         std::uint32_t windowId(std::u16string_view title)
@@ -237,6 +253,55 @@ namespace {
         ASSERT_TRUE(sync());
         EXPECT_EQ(journal("Other", { 0x100 }), std::vector<std::string> { "posted 100 51 1" });
         EXPECT_TRUE(device().status());
+    }
+
+    // How many pixels of the screenshot differ from `expected` at each point.
+    int pixelsDiffering(const gfx::Bitmap& shot, const std::function<gfx::Pixel(int x, int y)>& expected)
+    {
+        const gfx::Surface pixels = shot.surface();
+        int differing = 0;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                differing += (pixels.at(x, y) & gfx::kPixelMask) != expected(x, y) ? 1 : 0;
+        return differing;
+    }
+
+    TEST_F(WindowScenarioTest, HidingTheTopWindowShowsTheWindowBelowAtOnce)
+    {
+        ASSERT_TRUE(probe("window Bottom fill 0000FF at 0 0 480 640"));
+        ASSERT_TRUE(probe("window Top fill FF0000 at 40 60 200 100"));
+        const gfx::Pixel blue = gfx::toPixel(gfx::rgb(0, 0, 0xFF)), red = gfx::toPixel(gfx::rgb(0xFF, 0, 0));
+        const gfx::Bitmap both = screenshot("both");
+        ASSERT_EQ(both.surface().width(), 480);
+        ASSERT_EQ(both.surface().height(), 640);
+        EXPECT_EQ(pixelsDiffering(both,
+                      [&](int x, int y) { return x >= 40 && x < 240 && y >= 60 && y < 160 ? red : blue; }),
+            0);
+
+        ASSERT_TRUE(device().key('H')); // Top hides itself; nothing repaints Bottom
+        ASSERT_TRUE(sync());
+        EXPECT_EQ(pixelsDiffering(screenshot("hidden"), [&](int, int) { return blue; }), 0);
+    }
+
+    TEST_F(WindowScenarioTest, RotationTurnsTheScreenshotAndReachesEveryWindow)
+    {
+        ASSERT_TRUE(probe("window Full fullscreen fill 00FF00"));
+        ASSERT_TRUE(probe("window Small fill FF0000 at 0 0 50 50"));
+        auto turned = device().rotate(emu::DeviceControl::Orientation::landscape);
+        ASSERT_TRUE(turned) << turned.error();
+        EXPECT_EQ(turned.value().width, 640u);
+        EXPECT_EQ(turned.value().height, 480u);
+        ASSERT_TRUE(sync());
+        for (const char* name : { "Full", "Small" })
+            EXPECT_EQ(journal(name, { 0x1A }), std::vector<std::string> { "sent 1A 3002 0" }) << name;
+        // Full covered the turned screen again and was told its new size.
+        EXPECT_EQ(
+            journal("Full", { 0x5 }), std::vector<std::string> { "sent 5 0 " + hex((480u << 16) | 640u) });
+        const gfx::Bitmap shot = screenshot("landscape");
+        ASSERT_EQ(shot.surface().width(), 640);
+        ASSERT_EQ(shot.surface().height(), 480);
+        const gfx::Pixel green = gfx::toPixel(gfx::rgb(0, 0xFF, 0)), red = gfx::toPixel(gfx::rgb(0xFF, 0, 0));
+        EXPECT_EQ(pixelsDiffering(shot, [&](int x, int y) { return x < 50 && y < 50 ? red : green; }), 0);
     }
 
 } // namespace

@@ -1,7 +1,9 @@
 // A device program with one top-level window that writes every message it receives to
 // "\NAME.log" in the device root, one line each: "sent|posted MESSAGE WPARAM LPARAM" in hex.
 //
-//   window NAME [topmost] [hidden] [timer] [hotkey] [at X Y W H]
+//   window NAME [topmost] [hidden] [timer] [hotkey] [fullscreen] [fill RRGGBB] [at X Y W H]
+//       fill: paints the whole window in that colour. fullscreen: covers the screen again
+//       whenever a setting changes (as full-screen dialogs do when the screen turns).
 //       keys: K kills timer 1, T (re)starts it at 200 ms, H hides the window, Q quits,
 //       S stops reading messages for good.
 //       hotkey: the Windows-key modifier with app1 as hot key 7. timer: timer 1 at 200 ms.
@@ -14,6 +16,7 @@
 //   remote NAME TARGET
 //       works on the window titled TARGET of another process and logs what each call gave.
 
+#include "platform/gfx/Brush.h"
 #include "platform/kernel/DeviceFiles.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/TextConversion.h"
@@ -25,6 +28,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +81,9 @@ public:
     {
     }
 
+    std::optional<kv::gfx::ColorRef> fill;
+    bool fullScreen = false;
+
     std::uint32_t handleMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) override
     {
         journal_.line(std::string(ui::MessagePump::inSend() ? "sent " : "posted ") + hex(message) + " "
@@ -111,6 +118,18 @@ protected:
         }
     }
     void onDestroy() override { ui::postQuitMessage(0); }
+    void onPaint(kv::gfx::DeviceContext& context, const kv::gfx::Rect& update) override
+    {
+        if (fill)
+            context.fillRect(update, kv::gfx::Brush::solid(*fill));
+        else
+            Window::onPaint(context, update);
+    }
+    void onSettingChange(std::uint32_t, std::uint32_t) override
+    {
+        if (fullScreen)
+            ui::setWindowPos(id(), 0, ui::screenRect(), ui::position::noZOrder | ui::position::noActivate);
+    }
     void onTimer(std::uint32_t id) override { firstTimer = firstTimer ? firstTimer : id; }
     std::uint32_t onMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t) override
     {
@@ -131,7 +150,8 @@ int runWindow(const std::vector<std::string>& args)
     Journal journal(args[1]);
     ui::WindowSpec spec { u"Probe", kv::kernel::toUtf16(args[1]), ui::style::visible, 0,
         kv::gfx::Rect::fromSize(0, 0, 480, 640), 0 };
-    bool timer = false, hotKey = false;
+    bool timer = false, hotKey = false, fullScreen = false;
+    std::optional<kv::gfx::ColorRef> fill;
     for (std::size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "topmost")
             spec.exStyle |= ui::style::exTopMost;
@@ -141,13 +161,21 @@ int runWindow(const std::vector<std::string>& args)
             timer = true;
         else if (args[i] == "hotkey")
             hotKey = true;
-        else if (args[i] == "at" && i + 4 < args.size()) {
+        else if (args[i] == "fullscreen")
+            fullScreen = true;
+        else if (args[i] == "fill" && i + 1 < args.size()) {
+            const auto value = static_cast<std::uint32_t>(std::stoul(args[++i], nullptr, 16));
+            fill = kv::gfx::rgb(static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+                static_cast<std::uint8_t>(value));
+        } else if (args[i] == "at" && i + 4 < args.size()) {
             spec.rect = kv::gfx::Rect::fromSize(std::stoi(args[i + 1]), std::stoi(args[i + 2]),
                 std::stoi(args[i + 3]), std::stoi(args[i + 4]));
             i += 4;
         }
     }
     ProbeWindow window(journal, true);
+    window.fill = fill;
+    window.fullScreen = fullScreen;
     if (!window.create(spec))
         return 10;
     if (timer && !window.setTimer(1, 200))
