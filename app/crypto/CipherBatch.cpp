@@ -84,21 +84,32 @@ CipherResult CipherBatch::commit()
     }
 
     CipherResult result = CipherResult::Ok;
-    // A name one file's output took may be another file's input (encrypting "a" and "a.kvenc"
-    // together): that input is gone already, and what is there now must stay.
-    std::set<std::u16string> placed;
+    std::vector<const Pending*> placedFiles;
+    std::set<std::u16string> placedNames;
     for (const auto& file : pending) {
         const bool encrypting = file.direction == CipherDirection::encrypt;
         const std::u16string finalPath = encrypting ? encryptedPathFor(file.plainPath) : file.plainPath;
-        const std::u16string inputPath = encrypting ? file.plainPath : encryptedPathFor(file.plainPath);
         if (!TemporaryOutput::moveIntoPlace(file.temporaryPath, finalPath)) {
             result = CipherResult::WriteError;
             continue;
         }
-        placed.insert(sameFileKey(finalPath));
-        if (placed.contains(sameFileKey(inputPath)))
+        placedFiles.push_back(&file);
+        placedNames.insert(sameFileKey(finalPath));
+    }
+    // The new names are made durable before any source goes, so that a power loss never finds
+    // a source removed and its output still under the temporary name.
+    if (!kernel::syncFileSystems(folders))
+        return CipherResult::WriteError; // sources and outputs both stay
+
+    for (const Pending* file : placedFiles) {
+        // A name one file's output took may be another file's input (encrypting "a" and
+        // "a.kvenc" together): that input is gone already, and what is there now must stay.
+        const std::u16string inputPath = file->direction == CipherDirection::encrypt
+            ? file->plainPath
+            : encryptedPathFor(file->plainPath);
+        if (placedNames.contains(sameFileKey(inputPath)))
             continue;
-        if (const CipherResult removed = removeCipherInput(file.direction, file.plainPath);
+        if (const CipherResult removed = removeCipherInput(file->direction, file->plainPath);
             removed != CipherResult::Ok)
             result = removed;
     }

@@ -1,9 +1,10 @@
 #pragma once
 
-// Encrypts or decrypts many files with the crash safety of encryptFile/decryptFile but one
-// flush for all of them instead of one per file. Each file's output is first written under its
-// hidden temporary name (sources untouched); commit() then makes all of them durable together,
-// moves each into place and only then removes its source. A kill or power loss at any point
+// Encrypts or decrypts many files with the crash safety of encryptFile/decryptFile but two
+// flushes for all of them instead of one per file. Each file's output is first written under
+// its hidden temporary name (sources untouched); commit() then makes all of them durable
+// together, moves each into place, makes the new names durable and only then removes the
+// sources. A kill or power loss at any point
 // leaves every file's source, its complete output, or both; hidden leftovers are replaced by
 // the next run. While the batch lives, lookups of new names use folder indexes, not scans.
 
