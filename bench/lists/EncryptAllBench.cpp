@@ -1,7 +1,7 @@
 // encryptAll over a folder of 1,000 files of 4 KiB, against the nearest real peers in the same
 // run: copying each file and deleting the original with host calls (what `cp` + `rm` do); the
 // same with each copy made durable and renamed into place one by one; and the same crash-safe
-// work with one flush for the whole folder, as encryptAll does it.
+// work with two flushes for the whole folder (contents, then names), as encryptAll does it.
 #include "app/crypto/EncryptionList.h"
 #include "platform/kernel/DeviceFiles.h"
 
@@ -123,8 +123,18 @@ void CopyAndDelete(benchmark::State& state, bool durable)
     state.SetBytesProcessed(state.iterations() * fileCount * std::int64_t(fileSize));
 }
 
+bool syncFolderFileSystem(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return synced;
+}
+
 // The like-for-like peer of encryptAll: every copy written under a temporary name, one flush
-// of the file system for all of them, then each renamed into place and its original deleted.
+// of the file system for all of them, each renamed into place, a second flush for the names,
+// then the originals deleted.
 void CopyAndDeleteBatch(benchmark::State& state)
 {
     BenchDevice device;
@@ -138,18 +148,21 @@ void CopyAndDeleteBatch(benchmark::State& state)
             if (!copyFile(file, written, false))
                 state.SkipWithError("copy failed");
         }
-        const int folder = ::open(device.folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0 || ::syncfs(folder) != 0)
+        if (!syncFolderFileSystem(device.folder()))
             state.SkipWithError("syncfs failed");
-        if (folder >= 0)
-            ::close(folder);
         for (const auto& file : files) {
             fs::path written = file;
             written += ".tmp";
             fs::path copy = file;
             copy += ".copy";
-            if (::rename(written.c_str(), copy.c_str()) != 0 || ::unlink(file.c_str()) != 0)
+            if (::rename(written.c_str(), copy.c_str()) != 0)
                 state.SkipWithError("rename failed");
+        }
+        if (!syncFolderFileSystem(device.folder()))
+            state.SkipWithError("syncfs failed");
+        for (const auto& file : files) {
+            if (::unlink(file.c_str()) != 0)
+                state.SkipWithError("unlink failed");
         }
     }
     state.SetBytesProcessed(state.iterations() * fileCount * std::int64_t(fileSize));
