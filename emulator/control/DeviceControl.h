@@ -79,6 +79,21 @@ struct WindowSummary {
     bool foreground = false;
 };
 
+// One window of a process's window tree: the top-level window, then its children depth first.
+struct WindowNode {
+    std::uint32_t id = 0;
+    std::uint32_t parent = 0;
+    std::uint32_t controlId = 0;
+    std::u16string className;
+    std::u16string text;
+    int x = 0; // in the parent's coordinates; the top-level window's on the screen
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool visible = false;
+    bool enabled = false;
+};
+
 class DeviceControl {
 public:
     // Connects to the control socket of the device in `deviceDir`.
@@ -119,6 +134,8 @@ public:
     enum class Orientation { toggle, portrait, landscape };
     // Turns the screen; every window hears of the setting change. The size afterwards.
     virtual ControlResult<ScreenSize> rotate(Orientation orientation) = 0;
+    // Asks the owner of a top-level window for its window tree; waits until the owner answers.
+    virtual ControlResult<std::vector<WindowNode>> windowTree(std::uint32_t window) = 0;
 };
 
 } // namespace kv::emu

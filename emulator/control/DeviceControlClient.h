@@ -27,6 +27,7 @@ public:
     ControlStatus type(const std::u16string& text) override;
     ControlResult<ScreenSize> screenshot(const std::filesystem::path& file) override;
     ControlResult<ScreenSize> rotate(Orientation orientation) override;
+    ControlResult<std::vector<WindowNode>> windowTree(std::uint32_t window) override;
 
 private:
     explicit DeviceControlClient(kv::ipc::RequestChannel channel)

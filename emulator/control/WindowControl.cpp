@@ -64,4 +64,17 @@ ControlResult<DeviceControl::ScreenSize> DeviceControlClient::rotate(Orientation
     return ScreenSize { reply.value().width, reply.value().height };
 }
 
+ControlResult<std::vector<WindowNode>> DeviceControlClient::windowTree(std::uint32_t window)
+{
+    auto reply = call(WindowTree { window });
+    if (!reply)
+        return ControlResult<std::vector<WindowNode>>::failure(reply.error());
+    std::vector<WindowNode> nodes;
+    for (auto& node : reply.value().nodes)
+        nodes.push_back(
+            { node.window, node.parent, node.controlId, std::move(node.className), std::move(node.text),
+                node.rect.x, node.rect.y, node.rect.width, node.rect.height, node.visible, node.enabled });
+    return nodes;
+}
+
 } // namespace kv::emu

@@ -100,6 +100,7 @@ CommandTable makeCommandTable()
     addClockCommands(table);
     addRegistryCommands(table);
     addFileCommands(table);
+    addWindowCommands(table);
     return table;
 }
 

@@ -110,5 +110,6 @@ void addProcessCommands(CommandTable& table);
 void addClockCommands(CommandTable& table);
 void addRegistryCommands(CommandTable& table);
 void addFileCommands(CommandTable& table);
+void addWindowCommands(CommandTable& table);
 
 } // namespace kv::emu::devctl

@@ -5,6 +5,8 @@
 
 #include "platform/ui/MessageNumbers.h"
 
+#include <algorithm>
+
 namespace kv::devd {
 
 using namespace kv::ipc;
@@ -65,6 +67,49 @@ void DeviceDaemon::handle(Connection& c, const TypeText& request, const PacketHe
             return;
         }
     send(c, header.messageId, header.sequence, ControlDone {});
+}
+
+void DeviceDaemon::handle(Connection& c, const WindowTree& request, const PacketHeader& header)
+{
+    const DeviceWindow* window = windows_.find(request.window);
+    if (!window) {
+        send(c, header.messageId, header.sequence,
+            WindowTreeReply { "no window " + std::to_string(request.window), {} });
+        return;
+    }
+    // The owner knows its child windows; it answers the next time it looks at its queue.
+    const std::uint32_t queryId = nextTreeQuery_++;
+    QueuedMessage query { window->id, 0, 0, 0, clock_.tickCount(), queryId };
+    query.treeQuery = true;
+    if (!queues_[window->threadId].pushSent(query)) {
+        send(c, header.messageId, header.sequence,
+            WindowTreeReply { "the window's owner does not read its messages", {} });
+        return;
+    }
+    treeQueries_.push_back({ HeldControl { c.id, header.messageId, header.sequence, 0, 0, std::nullopt, {} },
+        queryId, window->id, window->threadId });
+    deliverTo(window->threadId);
+}
+
+void DeviceDaemon::handle(Connection& c, const ReportWindowTree& request, const PacketHeader& header)
+{
+    send(c, header.messageId, header.sequence, EmptyReply {});
+    auto query = std::find_if(treeQueries_.begin(), treeQueries_.end(), [&](const TreeQuery& waiting) {
+        return waiting.queryId == request.queryId && waiting.threadId == c.threadId;
+    });
+    if (query == treeQueries_.end())
+        return;
+    const TreeQuery answered = *query;
+    treeQueries_.erase(query);
+    WindowTreeReply reply;
+    if (const DeviceWindow* window = windows_.find(answered.window))
+        reply.nodes.push_back({ window->id, window->parent, 0, window->className, window->title, window->rect,
+            window->visible(), window->enabled() });
+    // Only children of this window count; a client cannot make up other windows' entries.
+    for (const TreeNode& node : request.nodes)
+        if (node.window != answered.window)
+            reply.nodes.push_back(node);
+    replyToControl(answered.held, reply);
 }
 
 } // namespace kv::devd

@@ -239,7 +239,9 @@ bool DeviceDaemon::awaitsReply(const Connection& connection) const
         return connection.threadId != 0 && heldRequests_.count(connection.threadId) != 0;
     const auto mine = [&](const HeldControl& held) { return held.connection == connection.id; };
     return std::any_of(timeRequests_.begin(), timeRequests_.end(), mine)
-        || std::any_of(processWaits_.begin(), processWaits_.end(), mine);
+        || std::any_of(processWaits_.begin(), processWaits_.end(), mine)
+        || std::any_of(treeQueries_.begin(), treeQueries_.end(),
+            [&](const TreeQuery& query) { return mine(query.held); });
 }
 
 void DeviceDaemon::misbehaved(Connection& connection, const std::string& reason)
@@ -277,6 +279,8 @@ void DeviceDaemon::connectionClosed(Connection& connection)
             processWaits_, [&](const HeldControl& held) { return held.connection == connection.id; });
         std::erase_if(
             timeRequests_, [&](const HeldControl& held) { return held.connection == connection.id; });
+        std::erase_if(
+            treeQueries_, [&](const TreeQuery& query) { return query.held.connection == connection.id; });
         return;
     }
     if (DeviceThread* thread = processes_->thread(connection.threadId);

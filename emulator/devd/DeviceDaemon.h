@@ -78,6 +78,14 @@ private:
         std::chrono::steady_clock::time_point progress;
     };
 
+    // A control client's question for a window's tree, waiting for the owner thread's answer.
+    struct TreeQuery {
+        HeldControl held;
+        std::uint32_t queryId = 0;
+        std::uint32_t window = 0;
+        std::uint32_t threadId = 0;
+    };
+
     DeviceDaemon(const DaemonOptions& options);
     bool setUp(std::string& failure);
     void watch(int fd, std::uint64_t key);
@@ -143,6 +151,7 @@ private:
     void handle(Connection& c, const kv::ipc::GetScreen& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::MapSurface& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::ReportDamage& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::ReportWindowTree& request, const kv::ipc::PacketHeader& header);
 
     // Control requests.
     void handle(Connection& c, const kv::ipc::ControlHello& request, const kv::ipc::PacketHeader& header);
@@ -161,6 +170,7 @@ private:
     void handle(Connection& c, const kv::ipc::TypeText& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::Screenshot& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::Rotate& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::WindowTree& request, const kv::ipc::PacketHeader& header);
 
     DeviceProcess* startProcess(
         const std::u16string& modulePath, const std::u16string& commandLine, std::uint32_t& error);
@@ -219,6 +229,8 @@ private:
     std::map<std::uint32_t, HeldRequest> heldRequests_; // by thread id
     std::deque<HeldControl> timeRequests_; // advance and sync, one at a time
     std::vector<HeldControl> processWaits_; // wait and kill, until the process ends
+    std::vector<TreeQuery> treeQueries_;
+    std::uint32_t nextTreeQuery_ = 1;
     bool stopping_ = false;
 };
 

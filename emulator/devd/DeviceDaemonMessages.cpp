@@ -122,7 +122,8 @@ void DeviceDaemon::deliverTo(std::uint32_t threadId)
     // Messages sent to a waiting sender come first: its partner may be waiting on them.
     auto queue = queues_.find(threadId);
     if (queue != queues_.end() && queue->second.hasSent()) {
-        Delivery delivery = deliveryOf(queue->second.takeSent(), DeliveryKind::sent);
+        const QueuedMessage sent = queue->second.takeSent();
+        Delivery delivery = deliveryOf(sent, sent.treeQuery ? DeliveryKind::treeQuery : DeliveryKind::sent);
         delivery.ownSend = request.sendId;
         replyToThread(threadId, delivery);
         return;
@@ -151,6 +152,15 @@ void DeviceDaemon::messagesOfThreadGone(std::uint32_t threadId)
     for (std::uint32_t id : owned)
         destroyWindow(id);
     queues_.erase(threadId);
+    std::vector<TreeQuery> unanswered;
+    std::erase_if(treeQueries_, [&](const TreeQuery& query) {
+        if (query.threadId != threadId)
+            return false;
+        unanswered.push_back(query);
+        return true;
+    });
+    for (const TreeQuery& query : unanswered)
+        replyToControl(query.held, WindowTreeReply { "the window's owner ended", {} });
     for (std::uint32_t sender : sends_.threadEnded(threadId, errorInvalidWindowHandle))
         deliverTo(sender);
 }

@@ -63,8 +63,10 @@ QueuedMessage MessageQueue::takeSent()
 std::optional<Delivery> MessageQueue::next(
     const MessageFilter& filter, bool remove, const Source& paint, const Source& timer)
 {
-    if (!sent_.empty())
-        return deliveryOf(takeSent(), DeliveryKind::sent);
+    if (!sent_.empty()) {
+        const QueuedMessage message = takeSent();
+        return deliveryOf(message, message.treeQuery ? DeliveryKind::treeQuery : DeliveryKind::sent);
+    }
     for (auto* list : { &posted_, &input_ }) {
         auto found
             = std::find_if(list->begin(), list->end(), [&](const auto& m) { return filter.accepts(m); });

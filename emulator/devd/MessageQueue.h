@@ -20,6 +20,7 @@ struct QueuedMessage {
     std::uint32_t lParam = 0;
     std::uint32_t time = 0;
     std::uint32_t sendId = 0; // sent and awaited: the send to answer; 0 for notifications
+    bool treeQuery = false; // sendId is then the query
 };
 
 // Which posted, input, paint and timer messages a fetch accepts; sent ones always pass.

@@ -319,7 +319,9 @@ struct PostQuitMessage {
 };
 
 // A message as a thread receives it. A sent one carries sendId and wants a ReplyMessage.
-enum class DeliveryKind : std::uint8_t { none = 0, posted = 1, sent = 2, quit = 3, result = 4 };
+// treeQuery: devd asks for the window tree below `window`; answered with ReportWindowTree (sendId
+// is the query), never handed to a window.
+enum class DeliveryKind : std::uint8_t { none = 0, posted = 1, sent = 2, quit = 3, result = 4, treeQuery = 5 };
 struct Delivery {
     std::uint8_t kind = 0; // DeliveryKind
     std::uint32_t error = errorSuccess;
@@ -467,12 +469,31 @@ struct ReportDamage {
     KV_FIELDS(window, area)
 };
 
+// One child window of a process's window tree.
+struct TreeNode {
+    std::uint32_t window = 0;
+    std::uint32_t parent = 0;
+    std::uint32_t controlId = 0;
+    std::u16string className;
+    std::u16string text;
+    WireRect rect; // in its parent's coordinates
+    bool visible = false;
+    bool enabled = false;
+    KV_FIELDS(window, parent, controlId, className, text, rect, visible, enabled)
+};
+struct ReportWindowTree {
+    KV_REQUEST(60, "report_window_tree", EmptyReply, 0)
+    std::uint32_t queryId = 0;
+    std::vector<TreeNode> nodes;
+    KV_FIELDS(queryId, nodes)
+};
+
 using DeviceRequests = MessageList<Hello, GetTime, Sleep, RegisterThread, CancelThread, CreateProcess,
     TerminateProcess, GetExitCode, ReportExitCode, WaitForObject, CreateMutex, ReleaseMutex, CloseHandle,
     CreateWindow, DestroyWindow, FindWindow, GetRelatedWindow, GetWindowInfo, SetWindowPos, ShowWindow,
     SetForegroundWindow, GetForegroundWindow, SetParentWindow, SetWindowLong, SetWindowText, PostMessage,
     PostQuitMessage, GetMessage, SendMessage, AwaitSendResult, ReplyMessage, RegisterMessage, SetTimer,
-    KillTimer, InvalidateWindow, TakeUpdate, RegisterHotKey, UnregisterHotKey, ReleaseFunctionKey, KeyEvent, GetScreen, MapSurface, ReportDamage>;
+    KillTimer, InvalidateWindow, TakeUpdate, RegisterHotKey, UnregisterHotKey, ReleaseFunctionKey, KeyEvent, GetScreen, MapSurface, ReportDamage, ReportWindowTree>;
 
 // ---- control socket: requests from devctl and the test harness -----------------------------
 
@@ -630,7 +651,19 @@ struct Rotate {
     KV_FIELDS(orientation)
 };
 
+struct WindowTreeReply {
+    std::string failure;
+    std::vector<TreeNode> nodes; // the top-level window first, then its children depth first
+    KV_FIELDS(failure, nodes)
+};
+// Asks the process that owns a top-level window for its tree of child windows.
+struct WindowTree {
+    KV_REQUEST(17, "ui", WindowTreeReply, 0)
+    std::uint32_t window = 0;
+    KV_FIELDS(window)
+};
+
 using ControlRequests = MessageList<ControlHello, QueryStatus, Shutdown, RunProgram, ListProcesses,
-    KillProcess, WaitProcess, AdvanceClock, SyncDevice, SetLocalTime, ListWindows, Tap, PressKey, TypeText, Screenshot, Rotate>;
+    KillProcess, WaitProcess, AdvanceClock, SyncDevice, SetLocalTime, ListWindows, Tap, PressKey, TypeText, Screenshot, Rotate, WindowTree>;
 
 } // namespace kv::ipc

@@ -33,6 +33,28 @@ namespace {
             connection.call(ReplyMessage { delivery.sendId, result });
     }
 
+    void describeChildren(const Window& window, std::vector<TreeNode>& nodes)
+    {
+        for (const Window* child : window.children()) {
+            const gfx::Rect& rect = child->childRect();
+            nodes.push_back({ child->id(), window.id(), child->controlId(), child->className(), child->text(),
+                { rect.left, rect.top, rect.width(), rect.height() },
+                (child->childStyle() & style::visible) != 0, (child->childStyle() & style::disabled) == 0 });
+            describeChildren(*child, nodes);
+        }
+    }
+
+    // devd asks, for a control client, which child windows hang off one of ours.
+    void answerTreeQuery(DeviceConnection& connection, const Delivery& delivery)
+    {
+        ReportWindowTree report { delivery.sendId, {} };
+        if (const Window* window = WindowRegistry::instance().find(delivery.window))
+            describeChildren(*window, report.nodes);
+        if (report.nodes.size() > maxWireItems)
+            report.nodes.resize(maxWireItems);
+        connection.call(report);
+    }
+
     std::optional<Delivery> fetch(const GetMessage& request)
     {
         DeviceConnection* connection = DeviceConnection::current();
@@ -40,9 +62,13 @@ namespace {
             return std::nullopt;
         for (;;) {
             const Delivery delivery = connection->call(request);
-            if (static_cast<DeliveryKind>(delivery.kind) != DeliveryKind::sent)
+            const auto kind = static_cast<DeliveryKind>(delivery.kind);
+            if (kind == DeliveryKind::treeQuery)
+                answerTreeQuery(*connection, delivery);
+            else if (kind == DeliveryKind::sent)
+                handleSent(*connection, delivery);
+            else
                 return delivery;
-            handleSent(*connection, delivery);
         }
     }
 
@@ -97,8 +123,14 @@ std::uint32_t MessagePump::send(
         return 0;
     }
     Delivery delivery = connection->call(SendMessage { window, message, wParam, lParam });
-    while (static_cast<DeliveryKind>(delivery.kind) == DeliveryKind::sent) {
-        handleSent(*connection, delivery);
+    for (;;) {
+        const auto kind = static_cast<DeliveryKind>(delivery.kind);
+        if (kind == DeliveryKind::treeQuery)
+            answerTreeQuery(*connection, delivery);
+        else if (kind == DeliveryKind::sent)
+            handleSent(*connection, delivery);
+        else
+            break;
         delivery = connection->call(AwaitSendResult { delivery.ownSend });
     }
     detail::setLastError(delivery.error);

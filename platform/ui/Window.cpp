@@ -45,7 +45,7 @@ bool Window::create(const WindowSpec& spec)
 }
 
 bool Window::createChild(Window& parent, const std::u16string& className, const std::u16string& text,
-    const gfx::Rect& rect, std::uint32_t, std::uint32_t controlId)
+    const gfx::Rect& rect, std::uint32_t style, std::uint32_t controlId)
 {
     if (alive() || !parent.alive())
         return false;
@@ -56,6 +56,7 @@ bool Window::createChild(Window& parent, const std::u16string& className, const 
     text_ = text;
     childRect_ = rect;
     controlId_ = controlId;
+    childStyle_ = style;
     owner_ = std::this_thread::get_id();
     WindowRegistry::instance().add(id_, *this);
     onCreate();

@@ -40,6 +40,7 @@ public:
     const std::u16string& text() const { return text_; }
     const gfx::Rect& childRect() const { return childRect_; }
     std::uint32_t controlId() const { return controlId_; }
+    std::uint32_t childStyle() const { return childStyle_; }
     bool ownedByThisThread() const { return owner_ == std::this_thread::get_id(); }
 
     bool show(std::uint32_t command);
@@ -92,6 +93,7 @@ private:
     std::u16string text_;
     gfx::Rect childRect_;
     std::uint32_t controlId_ = 0;
+    std::uint32_t childStyle_ = 0;
     std::thread::id owner_;
     std::unique_ptr<SurfaceMapping> surface_;
 };

@@ -255,6 +255,44 @@ namespace {
         EXPECT_TRUE(device().status());
     }
 
+    TEST_F(WindowScenarioTest, TheOwningProcessDescribesItsWindowTree)
+    {
+        ASSERT_TRUE(probe("window Tree children at 0 0 300 200"));
+        const std::uint32_t id = windowId(u"Tree");
+        auto tree = device().windowTree(id);
+        ASSERT_TRUE(tree) << tree.error();
+        struct Expected {
+            std::u16string className, text;
+            int x, y, width, height;
+            bool visible, enabled;
+            std::size_t parentIndex; // index of the parent node; the top-level window is its own
+        };
+        const std::vector<Expected> expected = {
+            { u"Probe", u"Tree", 0, 0, 300, 200, true, true, 0 },
+            { u"BUTTON", u"OK", 10, 20, 80, 30, true, true, 0 },
+            { u"STATIC", u"Group", 10, 60, 200, 100, true, false, 0 },
+            { u"EDIT", u"secret", 5, 5, 50, 20, false, true, 2 },
+        };
+        const auto& nodes = tree.value();
+        ASSERT_EQ(nodes.size(), expected.size());
+        EXPECT_EQ(nodes[0].id, id);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const auto& want = expected[i];
+            const auto& got = nodes[i];
+            EXPECT_EQ(got.className, want.className) << i;
+            EXPECT_EQ(got.text, want.text) << i;
+            EXPECT_EQ((std::vector<int> { got.x, got.y, got.width, got.height }),
+                (std::vector<int> { want.x, want.y, want.width, want.height }))
+                << i;
+            EXPECT_EQ(got.visible, want.visible) << i;
+            EXPECT_EQ(got.enabled, want.enabled) << i;
+            if (i > 0) {
+                EXPECT_EQ(got.parent, nodes[want.parentIndex].id) << i;
+            }
+        }
+        EXPECT_FALSE(device().windowTree(12345)) << "unknown window";
+    }
+
     // How many pixels of the screenshot differ from `expected` at each point.
     int pixelsDiffering(const gfx::Bitmap& shot, const std::function<gfx::Pixel(int x, int y)>& expected)
     {

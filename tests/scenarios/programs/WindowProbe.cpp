@@ -1,7 +1,8 @@
 // A device program with one top-level window that writes every message it receives to
 // "\NAME.log" in the device root, one line each: "sent|posted MESSAGE WPARAM LPARAM" in hex.
 //
-//   window NAME [topmost] [hidden] [timer] [hotkey] [fullscreen] [fill RRGGBB] [at X Y W H]
+//   window NAME [topmost] [hidden] [timer] [hotkey] [fullscreen] [children] [fill RRGGBB] [at X Y W H]
+//       children: two child windows, the second holding a hidden third.
 //       fill: paints the whole window in that colour. fullscreen: covers the screen again
 //       whenever a setting changes (as full-screen dialogs do when the screen turns).
 //       keys: K kills timer 1, T (re)starts it at 200 ms, H hides the window, Q quits,
@@ -150,7 +151,7 @@ int runWindow(const std::vector<std::string>& args)
     Journal journal(args[1]);
     ui::WindowSpec spec { u"Probe", kv::kernel::toUtf16(args[1]), ui::style::visible, 0,
         kv::gfx::Rect::fromSize(0, 0, 480, 640), 0 };
-    bool timer = false, hotKey = false, fullScreen = false;
+    bool timer = false, hotKey = false, fullScreen = false, children = false;
     std::optional<kv::gfx::ColorRef> fill;
     for (std::size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "topmost")
@@ -163,6 +164,8 @@ int runWindow(const std::vector<std::string>& args)
             hotKey = true;
         else if (args[i] == "fullscreen")
             fullScreen = true;
+        else if (args[i] == "children")
+            children = true;
         else if (args[i] == "fill" && i + 1 < args.size()) {
             const auto value = static_cast<std::uint32_t>(std::stoul(args[++i], nullptr, 16));
             fill = kv::gfx::rgb(static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
@@ -178,6 +181,15 @@ int runWindow(const std::vector<std::string>& args)
     window.fullScreen = fullScreen;
     if (!window.create(spec))
         return 10;
+    ui::Window ok, group, hiddenChild;
+    if (children
+        && !(ok.createChild(
+                 window, u"BUTTON", u"OK", kv::gfx::Rect::fromSize(10, 20, 80, 30), ui::style::visible, 1)
+            && group.createChild(window, u"STATIC", u"Group", kv::gfx::Rect::fromSize(10, 60, 200, 100),
+                ui::style::visible | ui::style::disabled, 2)
+            && hiddenChild.createChild(
+                group, u"EDIT", u"secret", kv::gfx::Rect::fromSize(5, 5, 50, 20), 0, 3)))
+        return 13;
     if (timer && !window.setTimer(1, 200))
         return 11;
     if (hotKey && !ui::registerHotKey(window.id(), 7, ui::modifier::windows, ui::key::app1))
