@@ -92,7 +92,7 @@ void BM_DrawTextLineWarmCache(benchmark::State& state)
 {
     Frames f;
     f.screenDc.selectFont(Font::create(
-        FontSpec { u"Tahoma", -((24 * 192 + 48) / 96), 700, true, FontQuality::ClearType, 0x20 }));
+        FontDescription { u"Tahoma", -((24 * 192 + 48) / 96), 700, true, FontQuality::ClearType, 0x20 }));
     f.screenDc.setBackgroundMode(BackgroundMode::Transparent);
     Rect line { 0, 100, kWidth, 160 };
     f.screenDc.drawText(u"Wednesday, 16 December 2026", line, 37); // warms the cache

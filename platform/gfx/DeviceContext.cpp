@@ -44,7 +44,7 @@ namespace {
     // What every new context starts with: the handheld's stock objects.
     Font defaultFont()
     {
-        return Font::create(FontSpec { u"System", 0, 700, false, FontQuality::Default, 0 });
+        return Font::create(FontDescription { u"System", 0, 700, false, FontQuality::Default, 0 });
     }
 
     // Coordinates beyond this are refused or clamped, so no sum of two can overflow; every
@@ -553,7 +553,7 @@ TextMetrics DeviceContext::textMetrics()
     if (!state_)
         return TextMetrics {};
     auto& engine = FontEngine::instance();
-    const auto font = engine.resolve(state_->font.spec());
+    const auto font = engine.resolve(state_->font.description());
     if (!font)
         return TextMetrics {};
     const LineMetrics m = engine.metrics(*font);
@@ -565,7 +565,7 @@ Size DeviceContext::measureText(std::u16string_view content)
     if (!state_)
         return Size {};
     auto& engine = FontEngine::instance();
-    const auto font = engine.resolve(state_->font.spec());
+    const auto font = engine.resolve(state_->font.description());
     if (!font)
         return Size {};
     int width = 0;
@@ -580,7 +580,7 @@ int DeviceContext::drawText(std::u16string_view content, Rect& area, unsigned fo
         return 0;
     area = bounded(area);
     auto& engine = FontEngine::instance();
-    const auto font = engine.resolve(state_->font.spec());
+    const auto font = engine.resolve(state_->font.description());
     if (!font)
         return 0;
     const LineMetrics metrics = engine.metrics(*font);

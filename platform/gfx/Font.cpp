@@ -2,17 +2,17 @@
 
 namespace kv::gfx {
 
-Font Font::create(FontSpec spec)
+Font Font::create(FontDescription description)
 {
     auto data = std::make_shared<Data>();
-    data->spec = std::move(spec);
+    data->description = std::move(description);
     return Font { std::move(data) };
 }
 
-const FontSpec& Font::spec() const
+const FontDescription& Font::description() const
 {
-    static const FontSpec none;
-    return data_ ? data_->spec : none;
+    static const FontDescription none;
+    return data_ ? data_->description : none;
 }
 
 } // namespace kv::gfx

@@ -21,7 +21,7 @@ enum class FontQuality : int {
     ClearType = 5
 };
 
-struct FontSpec {
+struct FontDescription {
     std::u16string face;
     int height = 0;
     int weight = 0;
@@ -29,24 +29,24 @@ struct FontSpec {
     FontQuality quality = FontQuality::Default;
     int pitchAndFamily = 0;
 
-    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+    friend bool operator==(const FontDescription&, const FontDescription&) = default;
 };
 
 class Font {
 public:
     Font() = default;
 
-    static Font create(FontSpec spec);
+    static Font create(FontDescription description);
 
     explicit operator bool() const { return data_ != nullptr; }
-    const FontSpec& spec() const;
+    const FontDescription& description() const;
 
     friend bool operator==(const Font& a, const Font& b) { return a.data_ == b.data_; }
 
 private:
     struct Data {
         LiveCount<ObjectKind::Font> live;
-        FontSpec spec;
+        FontDescription description;
     };
 
     explicit Font(std::shared_ptr<const Data> data)

@@ -211,12 +211,12 @@ FontEngine::~FontEngine()
     FcFini();
 }
 
-std::optional<ResolvedFont> FontEngine::resolve(const FontSpec& spec)
+std::optional<ResolvedFont> FontEngine::resolve(const FontDescription& description)
 {
     std::lock_guard lock(state_->mutex);
-    const std::string face = lowerAscii(kernel::toUtf8(spec.face));
-    FaceRequest request { face.empty() ? std::string("DejaVu Sans") : kernel::toUtf8(spec.face),
-        spec.weight >= kBoldWeight, spec.italic };
+    const std::string face = lowerAscii(kernel::toUtf8(description.face));
+    FaceRequest request { face.empty() ? std::string("DejaVu Sans") : kernel::toUtf8(description.face),
+        description.weight >= kBoldWeight, description.italic };
     for (const auto& alias : kFaceAliases) {
         if (alias.face == face) {
             request.family = std::string(alias.family);
@@ -234,16 +234,16 @@ std::optional<ResolvedFont> FontEngine::resolve(const FontSpec& spec)
     const auto& loaded = state_->faces[faceId];
     resolved.synthesiseBold = request.bold && !loaded.bold;
     resolved.synthesiseItalic = request.italic && !loaded.italic;
-    resolved.monochrome = spec.quality == FontQuality::NonAntialiased;
-    if (spec.height < 0) {
-        resolved.emPixels = -spec.height;
-    } else if (spec.height > 0) {
+    resolved.monochrome = description.quality == FontQuality::NonAntialiased;
+    if (description.height < 0) {
+        resolved.emPixels = -description.height;
+    } else if (description.height > 0) {
         // A positive height is the whole cell, ascent plus descent.
         const FT_Face ftFace = loaded.face;
         const int cellUnits = ftFace->ascender - ftFace->descender;
         resolved.emPixels = cellUnits > 0 ? static_cast<int>(std::lround(
-                                static_cast<double>(spec.height) * ftFace->units_per_EM / cellUnits))
-                                          : spec.height;
+                                static_cast<double>(description.height) * ftFace->units_per_EM / cellUnits))
+                                          : description.height;
     } else {
         resolved.emPixels = kDefaultEmPixels;
     }

@@ -50,7 +50,7 @@ public:
     ~FontEngine();
 
     // None when no installed font can be loaded at all.
-    std::optional<ResolvedFont> resolve(const FontSpec& spec);
+    std::optional<ResolvedFont> resolve(const FontDescription& description);
     LineMetrics metrics(const ResolvedFont& font);
     // The cached glyph for a character; the reference stays valid for the life of the process.
     const GlyphImage& glyph(const ResolvedFont& font, char32_t character);

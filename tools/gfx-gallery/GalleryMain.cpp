@@ -35,7 +35,7 @@ struct Page {
     Font font(const char16_t* face, int logicalHeight, int weight, bool italic = false) const
     {
         return Font::create(
-            FontSpec { face, -scale(logicalHeight), weight, italic, FontQuality::ClearType, 0x20 });
+            FontDescription { face, -scale(logicalHeight), weight, italic, FontQuality::ClearType, 0x20 });
     }
 
     void text(const std::u16string& content, const Rect& logical, unsigned flags, ColorRef color)

@@ -112,7 +112,7 @@ namespace {
             const Pen pen = Pen::solid(B);
             const Pen firstPen = dc.selectPen(pen);
             EXPECT_EQ(dc.selectPen(firstPen), pen);
-            const Font font = Font::create(FontSpec { u"Tahoma", -12, 700 });
+            const Font font = Font::create(FontDescription { u"Tahoma", -12, 700 });
             const Font firstFont = dc.selectFont(font);
             EXPECT_EQ(dc.selectFont(firstFont), font);
 
@@ -139,7 +139,7 @@ namespace {
             Bitmap frame = Bitmap::create(48, 64);
             Bitmap old = dc.selectBitmap(frame);
             Brush brush = Brush::pattern(frame);
-            Font font = Font::create(FontSpec { u"Tahoma", -11, 700 });
+            Font font = Font::create(FontDescription { u"Tahoma", -11, 700 });
             Font oldFont = dc.selectFont(font);
             Rect r { 0, 0, 48, 20 };
             dc.fillRect(r, brush);

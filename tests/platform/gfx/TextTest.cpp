@@ -15,21 +15,21 @@ namespace {
     constexpr ColorRef kPaper = rgb(0xFF, 0xFF, 0xFF);
     constexpr ColorRef kInk = rgb(0x10, 0x20, 0x90);
 
-    FontSpec tahomaBold(int height)
+    FontDescription tahomaBold(int height)
     {
-        return FontSpec { u"Tahoma", height, 700, false, FontQuality::ClearType, 0x20 };
+        return FontDescription { u"Tahoma", height, 700, false, FontQuality::ClearType, 0x20 };
     }
 
     struct TextCanvas {
         Bitmap bitmap;
         DeviceContext dc = DeviceContext::createCompatible(nullptr);
 
-        TextCanvas(int width, int height, const FontSpec& spec = tahomaBold(-16))
+        TextCanvas(int width, int height, const FontDescription& description = tahomaBold(-16))
         {
             bitmap = Bitmap::create(width, height);
             dc.selectBitmap(bitmap);
             dc.fillRect(Rect { 0, 0, width, height }, Brush::solid(kPaper));
-            dc.selectFont(Font::create(spec));
+            dc.selectFont(Font::create(description));
             dc.setTextColor(kInk);
             dc.setBackgroundMode(BackgroundMode::Transparent);
         }
@@ -225,7 +225,7 @@ namespace {
         EXPECT_GT(smooth.colours().size(), 3u);
         EXPECT_TRUE(smooth.colours().count(toPixel(kInk)));
 
-        FontSpec crisp = tahomaBold(-16);
+        FontDescription crisp = tahomaBold(-16);
         crisp.quality = FontQuality::NonAntialiased;
         TextCanvas sharp(120, 40, crisp);
         r = Rect { 0, 0, 120, 40 };
@@ -236,18 +236,18 @@ namespace {
     TEST(Fonts, HandheldFacesMapToInstalledFonts)
     {
         struct Case {
-            FontSpec spec;
+            FontDescription description;
             const char* file;
         };
         const Case cases[] = {
-            { FontSpec { u"Tahoma", -16, 0 }, "DejaVuSans.ttf" },
-            { FontSpec { u"Tahoma", -16, 700 }, "DejaVuSans-Bold.ttf" },
-            { FontSpec { u"Comic Sans MS", 20, 0 }, "ComicNeue-Regular" },
-            { FontSpec { u"System", -12, 0 }, "DejaVuSans-Bold.ttf" },
+            { FontDescription { u"Tahoma", -16, 0 }, "DejaVuSans.ttf" },
+            { FontDescription { u"Tahoma", -16, 700 }, "DejaVuSans-Bold.ttf" },
+            { FontDescription { u"Comic Sans MS", 20, 0 }, "ComicNeue-Regular" },
+            { FontDescription { u"System", -12, 0 }, "DejaVuSans-Bold.ttf" },
         };
         auto& engine = FontEngine::instance();
         for (const auto& c : cases) {
-            const auto resolved = engine.resolve(c.spec);
+            const auto resolved = engine.resolve(c.description);
             ASSERT_TRUE(resolved);
             EXPECT_NE(engine.faceFile(resolved->faceId).find(c.file), std::string::npos)
                 << engine.faceFile(resolved->faceId);
