@@ -194,6 +194,8 @@ private:
     std::uint32_t post(const DeviceWindow& window, std::uint32_t message, std::uint32_t wParam,
         std::uint32_t lParam, bool input = false);
     void keyStroke(std::uint8_t virtualKey, bool up);
+    // Records a thread's answer to a message sent to it and wakes the sender.
+    void answerSend(std::uint32_t threadId, std::uint32_t sendId, std::uint32_t result);
     // Answers a thread's held get-message or send wait when something for it has come.
     void deliverTo(std::uint32_t threadId);
     std::optional<kv::ipc::Delivery> nextMessage(

@@ -189,6 +189,8 @@ void DeviceDaemon::handle(Connection& c, const PostQuitMessage& request, const P
 
 void DeviceDaemon::handle(Connection& c, const GetMessage& request, const PacketHeader& header)
 {
+    if (request.answerSend != 0)
+        answerSend(c.threadId, request.answerSend, request.answerResult);
     const MessageFilter filter { request.window, request.first, request.last };
     if (auto delivery = nextMessage(c.threadId, filter, request.remove)) {
         send(c, header.messageId, header.sequence, *delivery);
@@ -238,6 +240,8 @@ void DeviceDaemon::handle(Connection& c, const SendMessage& request, const Packe
 
 void DeviceDaemon::handle(Connection& c, const AwaitSendResult& request, const PacketHeader& header)
 {
+    if (request.answerSend != 0)
+        answerSend(c.threadId, request.answerSend, request.answerResult);
     const PendingSend* own = sends_.find(request.sendId);
     if (!own || own->sender != c.threadId) {
         misbehaved(
@@ -249,18 +253,20 @@ void DeviceDaemon::handle(Connection& c, const AwaitSendResult& request, const P
     deliverTo(c.threadId);
 }
 
+void DeviceDaemon::answerSend(std::uint32_t threadId, std::uint32_t sendId, std::uint32_t result)
+{
+    // The sender may have gone meanwhile; answering a send that no longer waits is harmless.
+    const PendingSend* pending = sends_.find(sendId);
+    if (!pending || pending->target != threadId)
+        return;
+    if (const auto sender = sends_.answer(sendId, result))
+        deliverTo(*sender);
+}
+
 void DeviceDaemon::handle(Connection& c, const ReplyMessage& request, const PacketHeader& header)
 {
-    const PendingSend* pending = sends_.find(request.sendId);
-    if (!pending || pending->target != c.threadId) {
-        // The sender may have gone meanwhile; answering a send that no longer waits is harmless.
-        send(c, header.messageId, header.sequence, EmptyReply {});
-        return;
-    }
-    const auto sender = sends_.answer(request.sendId, request.result);
     send(c, header.messageId, header.sequence, EmptyReply {});
-    if (sender)
-        deliverTo(*sender);
+    answerSend(c.threadId, request.sendId, request.result);
 }
 
 void DeviceDaemon::handle(Connection& c, const RegisterMessage& request, const PacketHeader& header)

@@ -343,7 +343,10 @@ struct GetMessage {
     std::uint32_t last = 0; // first = last = 0: every message
     bool wait = true;
     bool remove = true;
-    KV_FIELDS(window, first, last, wait, remove)
+    // The answer to the sent message handled last, given on the way (saves a round trip); 0: none.
+    std::uint32_t answerSend = 0;
+    std::uint32_t answerResult = 0;
+    KV_FIELDS(window, first, last, wait, remove, answerSend, answerResult)
 };
 // Sends and waits: the reply is the result, or a message sent to this thread meanwhile, which
 // the thread handles, answers with ReplyMessage and then waits on with AwaitSendResult.
@@ -358,7 +361,9 @@ struct SendMessage {
 struct AwaitSendResult {
     KV_REQUEST(46, "await_send_result", Delivery, 0)
     std::uint32_t sendId = 0;
-    KV_FIELDS(sendId)
+    std::uint32_t answerSend = 0; // as in GetMessage
+    std::uint32_t answerResult = 0;
+    KV_FIELDS(sendId, answerSend, answerResult)
 };
 struct ReplyMessage {
     KV_REQUEST(47, "reply_message", EmptyReply, 0)

@@ -23,14 +23,13 @@ namespace {
         return { delivery.window, delivery.message, delivery.wParam, delivery.lParam, delivery.time };
     }
 
-    // A message another thread sent here: handled now, and answered when the sender waits.
-    void handleSent(DeviceConnection& connection, const Delivery& delivery)
+    // A message another thread sent here, handled now; its answer rides on the next request.
+    std::uint32_t handleSent(const Delivery& delivery)
     {
         ++sentDepth;
         const std::uint32_t result = MessagePump::dispatch(messageOf(delivery));
         --sentDepth;
-        if (delivery.sendId != 0)
-            connection.call(ReplyMessage { delivery.sendId, result });
+        return result;
     }
 
     void describeChildren(const Window& window, std::vector<TreeNode>& nodes)
@@ -60,15 +59,19 @@ namespace {
         DeviceConnection* connection = DeviceConnection::current();
         if (!connection)
             return std::nullopt;
+        GetMessage next = request;
         for (;;) {
-            const Delivery delivery = connection->call(request);
+            const Delivery delivery = connection->call(next);
+            next.answerSend = 0;
             const auto kind = static_cast<DeliveryKind>(delivery.kind);
-            if (kind == DeliveryKind::treeQuery)
+            if (kind == DeliveryKind::treeQuery) {
                 answerTreeQuery(*connection, delivery);
-            else if (kind == DeliveryKind::sent)
-                handleSent(*connection, delivery);
-            else
+            } else if (kind == DeliveryKind::sent) {
+                next.answerResult = handleSent(delivery);
+                next.answerSend = delivery.sendId;
+            } else {
                 return delivery;
+            }
         }
     }
 
@@ -76,7 +79,7 @@ namespace {
 
 bool MessagePump::get(Message& message, WindowId window, std::uint32_t first, std::uint32_t last)
 {
-    const auto delivery = fetch(GetMessage { window, first, last, true, true });
+    const auto delivery = fetch(GetMessage { window, first, last, true, true, 0, 0 });
     if (!delivery) {
         message = {};
         return false;
@@ -88,7 +91,7 @@ bool MessagePump::get(Message& message, WindowId window, std::uint32_t first, st
 std::optional<Message> MessagePump::peek(
     bool remove, WindowId window, std::uint32_t first, std::uint32_t last)
 {
-    const auto delivery = fetch(GetMessage { window, first, last, false, remove });
+    const auto delivery = fetch(GetMessage { window, first, last, false, remove, 0, 0 });
     if (!delivery || static_cast<DeliveryKind>(delivery->kind) == DeliveryKind::none)
         return std::nullopt;
     return messageOf(*delivery);
@@ -124,14 +127,17 @@ std::uint32_t MessagePump::send(
     }
     Delivery delivery = connection->call(SendMessage { window, message, wParam, lParam });
     for (;;) {
+        AwaitSendResult await { delivery.ownSend, 0, 0 };
         const auto kind = static_cast<DeliveryKind>(delivery.kind);
-        if (kind == DeliveryKind::treeQuery)
+        if (kind == DeliveryKind::treeQuery) {
             answerTreeQuery(*connection, delivery);
-        else if (kind == DeliveryKind::sent)
-            handleSent(*connection, delivery);
-        else
+        } else if (kind == DeliveryKind::sent) {
+            await.answerResult = handleSent(delivery);
+            await.answerSend = delivery.sendId;
+        } else {
             break;
-        delivery = connection->call(AwaitSendResult { delivery.ownSend });
+        }
+        delivery = connection->call(await);
     }
     detail::setLastError(delivery.error);
     return delivery.result;
