@@ -177,6 +177,21 @@ namespace {
             journal("Holder", { 0x312, 0x100, 0x101 }), std::vector<std::string> { "posted 312 7 C10008" });
         EXPECT_EQ(journal("Focus", { 0x312, 0x100, 0x101 }),
             (std::vector<std::string> { "posted 100 41 1", "posted 101 41 C0000001" }));
+
+        // A program's key events take the same road; once the key is freed the focus window has it.
+        auto injector = probe("inject");
+        ASSERT_TRUE(injector);
+        EXPECT_EQ(waitForExit(*injector), std::optional<std::int32_t>(0));
+        ASSERT_TRUE(sync());
+        EXPECT_EQ(journal("Holder", { 0x312 }).size(), 2u);
+        EXPECT_EQ(journal("Focus", { 0x312, 0x100, 0x101 }),
+            (std::vector<std::string> {
+                "posted 100 41 1", "posted 101 41 C0000001", "posted 100 C1 1", "posted 101 C1 C0000001" }));
+
+        ASSERT_TRUE(device().type(u"hi"));
+        ASSERT_TRUE(sync());
+        EXPECT_EQ(
+            journal("Focus", { 0x102 }), (std::vector<std::string> { "posted 102 68 1", "posted 102 69 1" }));
     }
 
     TEST_F(WindowScenarioTest, ATimerFiresOnDeviceTimeAndNotWhileKilled)

@@ -14,6 +14,9 @@
 //   poke NAME WINDOW COUNT [all]
 //       posts COUNT user messages to the window id (decimal) and with `all` tries the other calls on it;
 //       logs the error each gave ("post 0 of COUNT" when every post went through).
+//   inject
+//       presses app1 twice through the key-event call (the release silent), freeing the key with
+//       the unregister-function-key call in between.
 //   remote NAME TARGET
 //       works on the window titled TARGET of another process and logs what each call gave.
 
@@ -273,6 +276,17 @@ int runRemote(const std::vector<std::string>& args)
     return 0;
 }
 
+int runInject()
+{
+    ui::keyEvent(ui::key::app1, 0);
+    ui::keyEvent(ui::key::app1, ui::keyEventKeyUp | ui::keyEventSilent);
+    if (!ui::unregisterFunctionKey(ui::modifier::windows, ui::key::app1))
+        return 50;
+    ui::keyEvent(ui::key::app1, 0);
+    ui::keyEvent(ui::key::app1, ui::keyEventKeyUp);
+    return 0;
+}
+
 int runPoke(const std::vector<std::string>& args)
 {
     if (args.size() != 4 && args.size() != 5)
@@ -305,6 +319,8 @@ int runPoke(const std::vector<std::string>& args)
 int main()
 {
     const auto args = words(kv::kernel::commandLine());
+    if (args.size() == 1 && args[0] == "inject")
+        return runInject();
     if (args.size() < 2)
         return 1;
     if (args[0] == "window")
