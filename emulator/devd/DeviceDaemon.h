@@ -152,6 +152,7 @@ private:
     void handle(Connection& c, const kv::ipc::MapSurface& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::ReportDamage& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::ReportWindowTree& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::ReadScreen& request, const kv::ipc::PacketHeader& header);
 
     // Control requests.
     void handle(Connection& c, const kv::ipc::ControlHello& request, const kv::ipc::PacketHeader& header);

@@ -7,6 +7,8 @@
 #include "platform/gfx/PngWriter.h"
 #include "platform/ui/MessageNumbers.h"
 
+#include <algorithm>
+
 namespace kv::devd {
 
 using namespace kv::ipc;
@@ -58,6 +60,26 @@ void DeviceDaemon::handle(Connection& c, const ReportDamage& request, const Pack
                 : window->processId != c.processId ? std::uint32_t { errorAccessDenied }
                 : !acceptableRect(request.area)    ? std::uint32_t { errorInvalidParameter }
                                                    : std::uint32_t { errorSuccess } });
+}
+
+void DeviceDaemon::handle(Connection& c, const ReadScreen&, const PacketHeader& header)
+{
+    const int width = static_cast<int>(screen_->width()), height = static_cast<int>(screen_->height());
+    const kv::gfx::Bitmap screen = composeScreen(windows_, surfaces_, width, height);
+    // A surface of its own, so the reader keeps a still picture however the screen changes.
+    const auto copy = WindowSurface::create(width, height);
+    if (!copy || !screen.surface().valid()) {
+        send(c, header.messageId, header.sequence, SurfaceReply { errorNotEnoughMemory, 0, 0, 0 });
+        return;
+    }
+    const kv::gfx::Surface target = copy->pixels();
+    for (int y = 0; y < height; ++y)
+        std::copy_n(screen.surface().row(y), width, target.row(y));
+    const int fd = copy->fd();
+    send(c, header.messageId, header.sequence,
+        SurfaceReply { errorSuccess, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+            static_cast<std::uint32_t>(target.stride()) },
+        std::span<const int>(&fd, 1));
 }
 
 void DeviceDaemon::handle(Connection& c, const Screenshot& request, const PacketHeader& header)

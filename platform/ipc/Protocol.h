@@ -466,6 +466,11 @@ struct MapSurface {
     std::uint32_t window = 0;
     KV_FIELDS(window)
 };
+// The composed screen as a program reads it (a screen capture): a fresh sealed memfd.
+struct ReadScreen {
+    KV_REQUEST(61, "read_screen", SurfaceReply, 0)
+    KV_FIELDS()
+};
 // Pixels of the window's surface the client changed, in window coordinates.
 struct ReportDamage {
     KV_REQUEST(59, "report_damage", ErrorReply, 0)
@@ -498,7 +503,7 @@ using DeviceRequests = MessageList<Hello, GetTime, Sleep, RegisterThread, Cancel
     CreateWindow, DestroyWindow, FindWindow, GetRelatedWindow, GetWindowInfo, SetWindowPos, ShowWindow,
     SetForegroundWindow, GetForegroundWindow, SetParentWindow, SetWindowLong, SetWindowText, PostMessage,
     PostQuitMessage, GetMessage, SendMessage, AwaitSendResult, ReplyMessage, RegisterMessage, SetTimer,
-    KillTimer, InvalidateWindow, TakeUpdate, RegisterHotKey, UnregisterHotKey, ReleaseFunctionKey, KeyEvent, GetScreen, MapSurface, ReportDamage, ReportWindowTree>;
+    KillTimer, InvalidateWindow, TakeUpdate, RegisterHotKey, UnregisterHotKey, ReleaseFunctionKey, KeyEvent, GetScreen, MapSurface, ReportDamage, ReportWindowTree, ReadScreen>;
 
 // ---- control socket: requests from devctl and the test harness -----------------------------
 

@@ -15,10 +15,20 @@ using kv::kernel::DeviceConnection;
 
 std::unique_ptr<SurfaceMapping> SurfaceMapping::map(WindowId window)
 {
+    return mapReply(MapSurface { window });
+}
+
+std::unique_ptr<SurfaceMapping> SurfaceMapping::captureScreen()
+{
+    return mapReply(ReadScreen {});
+}
+
+template<typename Request> std::unique_ptr<SurfaceMapping> SurfaceMapping::mapReply(const Request& request)
+{
     DeviceConnection* connection = DeviceConnection::current();
     if (!connection)
         return nullptr;
-    const SurfaceReply reply = connection->call(MapSurface { window });
+    const SurfaceReply reply = connection->call(request);
     std::vector<UniqueFd> descriptors = connection->takeDescriptors();
     if (reply.error != errorSuccess || descriptors.size() != 1 || reply.width == 0 || reply.height == 0
         || reply.stride < reply.width)

@@ -15,6 +15,8 @@ class SurfaceMapping {
 public:
     // nullptr when devd gives no surface (an empty window, not ours) or it cannot be mapped.
     static std::unique_ptr<SurfaceMapping> map(WindowId window);
+    // The screen as it is composed now, in a mapping of its own.
+    static std::unique_ptr<SurfaceMapping> captureScreen();
     ~SurfaceMapping();
     SurfaceMapping(const SurfaceMapping&) = delete;
     SurfaceMapping& operator=(const SurfaceMapping&) = delete;
@@ -23,6 +25,7 @@ public:
 
 private:
     SurfaceMapping() = default;
+    template<typename Request> static std::unique_ptr<SurfaceMapping> mapReply(const Request& request);
     gfx::Pixel* pixels_ = nullptr;
     std::size_t bytes_ = 0;
     int width_ = 0;

@@ -1,7 +1,10 @@
 #include "platform/ui/WindowCalls.h"
 
 #include "platform/kernel/DeviceConnection.h"
+#include "platform/ui/MessageNumbers.h"
 #include "platform/ui/MessagePump.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowRegistry.h"
 
 namespace kv::ui {
 
@@ -188,6 +191,22 @@ gfx::Rect screenRect()
     auto reply = call(GetScreen {});
     return reply ? gfx::Rect::fromSize(0, 0, static_cast<int>(reply->width), static_cast<int>(reply->height))
                  : gfx::Rect {};
+}
+
+bool validate(WindowId window)
+{
+    return takeUpdate(window).has_value();
+}
+
+bool updateWindow(WindowId window)
+{
+    Window* local = WindowRegistry::instance().find(window);
+    if (!local || !local->ownedByThisThread()) {
+        threadError = errorInvalidWindowHandle;
+        return false;
+    }
+    local->handleMessage(message::paint, 0, 0);
+    return true;
 }
 
 bool registerHotKey(WindowId window, std::uint32_t id, std::uint32_t modifiers, std::uint32_t virtualKey)

@@ -71,6 +71,10 @@ bool invalidate(WindowId window, bool erase = true);
 bool invalidate(WindowId window, const gfx::Rect& area, bool erase = true);
 // Takes the update rectangle and validates the window (what begin-paint does first).
 std::optional<gfx::Rect> takeUpdate(WindowId window);
+// Marks the whole window as painted.
+bool validate(WindowId window);
+// Paints a window of this thread now, if any of it needs painting.
+bool updateWindow(WindowId window);
 
 // The screen's current size in pixels (it turns with the device).
 gfx::Rect screenRect();

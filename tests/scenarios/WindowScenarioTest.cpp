@@ -224,13 +224,14 @@ namespace {
             "top-level no",
             "owner other",
             "answer 41",
+            "replaced own answer 0",
         };
         EXPECT_EQ(journal("R"), expected);
         // The owner heard of its new size and answered the message sent to it.
         const auto sizes = journal("T", { 0x5 });
         ASSERT_FALSE(sizes.empty());
         EXPECT_EQ(sizes.back(), "sent 5 0 " + hex((50u << 16) | 100u));
-        EXPECT_EQ(journal("T", { 0x401 }), std::vector<std::string> { "sent 401 14 0" });
+        EXPECT_EQ(journal("T", { 0x401, 0x40B }), std::vector<std::string> { "sent 401 14 0" });
         const auto moved = window(u"T");
         ASSERT_TRUE(moved) << "back at the top level";
         EXPECT_EQ(moved->x, 10);
@@ -306,6 +307,36 @@ namespace {
             }
         }
         EXPECT_FALSE(device().windowTree(12345)) << "unknown window";
+    }
+
+    TEST_F(WindowScenarioTest, ANestedLoopEndsWithItsResultAndPaintingCanBeForced)
+    {
+        ASSERT_TRUE(probe("window Modal at 0 0 100 100"));
+        const auto paints = [&] { return journal("Modal", { 0xF }).size(); };
+        const std::size_t before = paints();
+        ASSERT_TRUE(device().key('U'));
+        ASSERT_TRUE(sync());
+        EXPECT_EQ(paints(), before + 1) << "painted at once, and not again from the queue";
+        ASSERT_TRUE(device().key('N'));
+        ASSERT_TRUE(device().key('D'));
+        ASSERT_TRUE(sync());
+        const auto lines = journal("Modal");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "nested 5"), 1);
+        // The outer loop runs on: a quit still ends the program.
+        ASSERT_TRUE(device().key('Q'));
+        ASSERT_TRUE(sync());
+        EXPECT_TRUE(processes().empty());
+    }
+
+    TEST_F(WindowScenarioTest, AProgramReadsTheComposedScreen)
+    {
+        ASSERT_TRUE(probe("window Painted fill 102030 at 0 0 480 640"));
+        ASSERT_TRUE(device().key('C'));
+        ASSERT_TRUE(sync());
+        const auto lines = journal("Painted");
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "capture 480x640 " + hex(gfx::toPixel(gfx::rgb(0x10, 0x20, 0x30)))),
+            lines.end());
     }
 
     // How many pixels of the screenshot differ from `expected` at each point.

@@ -6,7 +6,8 @@
 //       fill: paints the whole window in that colour. fullscreen: covers the screen again
 //       whenever a setting changes (as full-screen dialogs do when the screen turns).
 //       keys: K kills timer 1, T (re)starts it at 200 ms, H hides the window, Q quits,
-//       S stops reading messages for good.
+//       S stops reading messages for good, N runs a nested loop that D ends with 5, C captures the
+//       screen ("capture WxH PIXEL" with the top-left pixel), U invalidates and updates at once.
 //       hotkey: the Windows-key modifier with app1 as hot key 7. timer: timer 1 at 200 ms.
 //   pingpong NAME PEER COUNT
 //       on its first timer sends COUNT messages to the window titled PEER while PEER sends to
@@ -28,6 +29,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/MessageNumbers.h"
 #include "platform/ui/MessagePump.h"
+#include "platform/ui/SurfaceMapping.h"
 #include "platform/ui/Window.h"
 
 #include <cstdio>
@@ -119,6 +121,29 @@ protected:
         case 'S':
             kv::kernel::sleep(kv::kernel::infinite);
             break;
+        case 'N': {
+            ui::MessageLoop loop;
+            nested_ = &loop;
+            const auto result = loop.runNested();
+            nested_ = nullptr;
+            journal_.line("nested " + (result ? std::to_string(*result) : std::string("quit")));
+            break;
+        }
+        case 'D':
+            if (nested_)
+                nested_->done(5);
+            break;
+        case 'C':
+            if (const auto capture = ui::SurfaceMapping::captureScreen()) {
+                const kv::gfx::Surface pixels = capture->surface();
+                journal_.line("capture " + std::to_string(pixels.width()) + "x"
+                    + std::to_string(pixels.height()) + " " + hex(pixels.at(0, 0)));
+            }
+            break;
+        case 'U':
+            ui::invalidate(id());
+            ui::updateWindow(id());
+            break;
         }
     }
     void onDestroy() override { ui::postQuitMessage(0); }
@@ -147,6 +172,7 @@ protected:
 private:
     Journal& journal_;
     bool keys_;
+    ui::MessageLoop* nested_ = nullptr;
 };
 
 int runWindow(const std::vector<std::string>& args)
@@ -273,6 +299,11 @@ int runRemote(const std::vector<std::string>& args)
     journal.line(
         "owner " + std::string(info && info->processId != kv::kernel::currentProcessId() ? "other" : "self"));
     journal.line("answer " + std::to_string(ui::sendMessage(target, pingMessage, 20, 0)));
+    // Once another process replaces the procedure, the owner hears nothing more for that window.
+    const std::uint32_t previous = ui::setWindowLong(target, ui::windowLong::procedure, 0x1234);
+    ui::postMessage(target, pingMessage + 10, 0, 0);
+    journal.line("replaced " + std::string(previous == info->procedure ? "own" : "other") + " answer "
+        + std::to_string(ui::sendMessage(target, pingMessage, 21, 0)));
     return 0;
 }
 
