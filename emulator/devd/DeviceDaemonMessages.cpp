@@ -91,7 +91,7 @@ std::optional<Delivery> DeviceDaemon::nextMessage(
     const auto paint = [&](const MessageFilter& wanted, bool) -> std::optional<QueuedMessage> {
         for (std::uint32_t id : windows_.ownedBy(processes_->thread(threadId)->processId)) {
             const DeviceWindow& window = *windows_.find(id);
-            if (window.threadId != threadId || window.procedureReplaced || window.update.width <= 0
+            if (window.threadId != threadId || !window.visible() || window.procedureReplaced || window.update.width <= 0
                 || window.update.height <= 0)
                 continue;
             // Painting validates the window, so the message stays until the thread does.

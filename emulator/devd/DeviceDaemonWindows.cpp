@@ -264,7 +264,8 @@ void DeviceDaemon::handle(Connection& c, const SetWindowLong& request, const Pac
         break;
     case ui::windowLong::exStyle:
         previous = window->exStyle;
-        windows_.setTopMost(window->id, (request.value & ui::style::exTopMost) != 0);
+        if (((previous ^ request.value) & ui::style::exTopMost) != 0)
+            windows_.setTopMost(window->id, (request.value & ui::style::exTopMost) != 0);
         window->exStyle = request.value;
         break;
     case ui::windowLong::procedure:

@@ -110,7 +110,7 @@ std::optional<std::uint32_t> WindowTable::findByName(
         const DeviceWindow& window = windows_.at(id);
         if (className && !sameName(window.className, *className))
             continue;
-        if (title && window.title != *title)
+        if (title && !sameName(window.title, *title))
             continue;
         return id;
     }

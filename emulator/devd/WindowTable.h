@@ -51,6 +51,8 @@ public:
 
     DeviceWindow* find(std::uint32_t id);
     const DeviceWindow* find(std::uint32_t id) const;
+    // The top-most window with that class and title (either may be left out), both compared
+    // case-insensitively as the handheld does.
     std::optional<std::uint32_t> findByName(
         const std::optional<std::u16string>& className, const std::optional<std::u16string>& title) const;
     std::vector<std::uint32_t> ownedBy(std::uint32_t processId) const;
