@@ -10,6 +10,7 @@
 
 #include <signal.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -95,6 +96,12 @@ bool DeviceDaemon::setUp(std::string& failure)
         = std::make_unique<ProcessTable>(LaunchSettings { std::filesystem::absolute(paths::deviceSocket(dir)),
             std::filesystem::absolute(paths::root(dir)), std::filesystem::absolute(paths::storageCard(dir)),
             std::filesystem::absolute(paths::registry(dir)) });
+
+    // Every window surface is a descriptor held here; take what the host allows.
+    if (rlimit files {}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     sigset_t mask;
     ::sigemptyset(&mask);

@@ -91,8 +91,8 @@ std::optional<Delivery> DeviceDaemon::nextMessage(
     const auto paint = [&](const MessageFilter& wanted, bool) -> std::optional<QueuedMessage> {
         for (std::uint32_t id : windows_.ownedBy(processes_->thread(threadId)->processId)) {
             const DeviceWindow& window = *windows_.find(id);
-            if (window.threadId != threadId || !window.visible() || window.procedureReplaced || window.update.width <= 0
-                || window.update.height <= 0)
+            if (window.threadId != threadId || !window.visible() || window.procedureReplaced
+                || window.update.width <= 0 || window.update.height <= 0)
                 continue;
             // Painting validates the window, so the message stays until the thread does.
             QueuedMessage message { id, ui::message::paint, 0, 0, clock_.tickCount(), 0 };
@@ -299,8 +299,9 @@ void DeviceDaemon::handle(Connection& c, const SetTimer& request, const PacketHe
         send(c, header.messageId, header.sequence, ErrorReply { errorAccessDenied });
         return;
     }
-    timers_.set(window->id, window->threadId, request.timerId, request.milliseconds);
-    send(c, header.messageId, header.sequence, ErrorReply {});
+    const bool started = timers_.set(window->id, window->threadId, request.timerId, request.milliseconds);
+    send(c, header.messageId, header.sequence,
+        ErrorReply { started ? errorSuccess : std::uint32_t { errorNotEnoughQuota } });
 }
 
 void DeviceDaemon::handle(Connection& c, const KillTimer& request, const PacketHeader& header)

@@ -36,6 +36,10 @@ void DeviceDaemon::handle(Connection& c, const CreateWindow& request, const Pack
         send(c, header.messageId, header.sequence, WindowReply { errorInvalidParameter, 0 });
         return;
     }
+    if (windows_.ownedBy(c.processId).size() >= maxWindowsPerProcess) {
+        send(c, header.messageId, header.sequence, WindowReply { errorNotEnoughQuota, 0 });
+        return;
+    }
     DeviceWindow& window = windows_.create(c.processId, c.threadId, request);
     surfaces_.resize(window.id, window.rect.width, window.rect.height);
     log_->write(clock_.now(),
@@ -86,6 +90,12 @@ void DeviceDaemon::handle(Connection& c, const FindWindow& request, const Packet
 void DeviceDaemon::handle(Connection& c, const GetRelatedWindow& request, const PacketHeader& header)
 {
     const auto relation = static_cast<WindowRelation>(request.relation);
+    if (relation != WindowRelation::firstTopLevel && relation != WindowRelation::nextSibling
+        && relation != WindowRelation::parent && relation != WindowRelation::owner) {
+        misbehaved(
+            c, std::string(GetRelatedWindow::name) + ": bad relation " + std::to_string(request.relation));
+        return;
+    }
     if (relation == WindowRelation::firstTopLevel) {
         const auto& stack = windows_.stack();
         send(c, header.messageId, header.sequence,
@@ -97,22 +107,9 @@ void DeviceDaemon::handle(Connection& c, const GetRelatedWindow& request, const 
         send(c, header.messageId, header.sequence, WindowReply { errorInvalidWindowHandle, 0 });
         return;
     }
-    std::uint32_t related = 0;
-    switch (relation) {
-    case WindowRelation::nextSibling:
-        related = windows_.nextSibling(window->id);
-        break;
-    case WindowRelation::parent:
-        related = window->parent;
-        break;
-    case WindowRelation::owner:
-        related = window->owner;
-        break;
-    default:
-        misbehaved(
-            c, std::string(GetRelatedWindow::name) + ": bad relation " + std::to_string(request.relation));
-        return;
-    }
+    const std::uint32_t related = relation == WindowRelation::nextSibling ? windows_.nextSibling(window->id)
+        : relation == WindowRelation::parent                              ? window->parent
+                                                                          : window->owner;
     send(c, header.messageId, header.sequence, WindowReply { errorSuccess, related });
 }
 

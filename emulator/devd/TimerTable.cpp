@@ -2,6 +2,8 @@
 
 #include "platform/ui/MessageNumbers.h"
 
+#include <algorithm>
+
 namespace kv::devd {
 
 void TimerTable::arm(const Key& key, Timer& timer)
@@ -16,15 +18,20 @@ void TimerTable::arm(const Key& key, Timer& timer)
     });
 }
 
-void TimerTable::set(
+bool TimerTable::set(
     std::uint32_t window, std::uint32_t threadId, std::uint32_t timerId, std::uint32_t milliseconds)
 {
     kill(window, timerId);
+    const auto running = std::count_if(
+        timers_.begin(), timers_.end(), [&](const auto& entry) { return entry.second.threadId == threadId; });
+    if (static_cast<std::size_t>(running) >= maxTimersPerThread)
+        return false;
     const Key key { window, timerId };
     // A zero period would come due again at once and never let the thread settle.
     Timer& timer = timers_[key]
         = Timer { threadId, std::max<std::uint32_t>(milliseconds, 1), std::nullopt, false };
     arm(key, timer);
+    return true;
 }
 
 bool TimerTable::kill(std::uint32_t window, std::uint32_t timerId)

@@ -23,8 +23,12 @@ public:
     {
     }
 
-    // Starts a timer, or restarts it with the new period when the window already has one by this id.
-    void set(std::uint32_t window, std::uint32_t threadId, std::uint32_t timerId, std::uint32_t milliseconds);
+    // Most timers one thread may run at once.
+    static constexpr std::size_t maxTimersPerThread = 1000;
+
+    // Starts a timer, or restarts it with the new period when the window already has one by this id;
+    // false when the thread has too many.
+    bool set(std::uint32_t window, std::uint32_t threadId, std::uint32_t timerId, std::uint32_t milliseconds);
     bool kill(std::uint32_t window, std::uint32_t timerId);
     void killWindow(std::uint32_t window);
 

@@ -40,6 +40,8 @@ struct DeviceWindow {
 // Largest size and farthest position a window may have; beyond them the request is refused.
 inline constexpr std::int32_t maxWindowExtent = 16384;
 inline constexpr std::int32_t maxWindowCoordinate = 32767;
+// Most windows one process may hold; each costs devd a surface and a descriptor.
+inline constexpr std::size_t maxWindowsPerProcess = 1000;
 bool acceptableRect(const kv::ipc::WireRect& rect);
 
 class WindowTable {

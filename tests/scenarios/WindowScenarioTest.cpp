@@ -271,6 +271,30 @@ namespace {
         EXPECT_TRUE(device().status());
     }
 
+    TEST_F(WindowScenarioTest, NonsenseEndsTheConnectionWithALoggedReasonAndNothingElse)
+    {
+        ASSERT_TRUE(probe("window Bystander"));
+        const struct {
+            const char* kind;
+            const char* reason;
+        } cases[] = {
+            { "relation", "misbehaved: get_related_window: bad relation 9" },
+            { "await", "misbehaved: await_send_result: not its send 77" },
+        };
+        for (const auto& c : cases) {
+            auto pid = probe(std::string("nonsense ") + c.kind);
+            ASSERT_TRUE(pid);
+            EXPECT_EQ(waitForExit(*pid), std::optional<std::int32_t>(255)) << c.kind;
+            const auto log = eventLog();
+            EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+                return line.find(c.reason) != std::string::npos;
+            })) << c.reason;
+        }
+        ASSERT_TRUE(device().key('A'));
+        ASSERT_TRUE(sync());
+        EXPECT_EQ(journal("Bystander", { 0x100 }), std::vector<std::string> { "posted 100 41 1" });
+    }
+
     TEST_F(WindowScenarioTest, TheOwningProcessDescribesItsWindowTree)
     {
         ASSERT_TRUE(probe("window Tree children at 0 0 300 200"));

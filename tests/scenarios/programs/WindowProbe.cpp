@@ -18,10 +18,13 @@
 //   inject
 //       presses app1 twice through the key-event call (the release silent), freeing the key with
 //       the unregister-function-key call in between.
+//   nonsense relation|await
+//       asks devd something no well-behaved client asks; devd ends the connection (exit 255).
 //   remote NAME TARGET
 //       works on the window titled TARGET of another process and logs what each call gave.
 
 #include "platform/gfx/Brush.h"
+#include "platform/kernel/DeviceConnection.h"
 #include "platform/kernel/DeviceFiles.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/TextConversion.h"
@@ -318,6 +321,18 @@ int runInject()
     return 0;
 }
 
+int runNonsense(const std::string& kind)
+{
+    auto* connection = kv::kernel::DeviceConnection::current();
+    if (!connection)
+        return 60;
+    if (kind == "relation")
+        connection->call(kv::ipc::GetRelatedWindow { 0, 9 });
+    else
+        connection->call(kv::ipc::AwaitSendResult { 77, 0, 0 });
+    return 61; // still connected: devd let it pass
+}
+
 int runPoke(const std::vector<std::string>& args)
 {
     if (args.size() != 4 && args.size() != 5)
@@ -362,5 +377,7 @@ int main()
         return runRemote(args);
     if (args[0] == "poke")
         return runPoke(args);
+    if (args[0] == "nonsense")
+        return runNonsense(args[1]);
     return 2;
 }
