@@ -187,7 +187,9 @@ void addWindowCommands(CommandTable& table)
             { "ui" }, "WINDOW", "Show a window's tree of child windows, asked of its process.", windowTree)
             .withDetails("WINDOW is a window id (from 'windows') or a top-level window's title. The window "
                          "comes first, then its children\ndepth first, each with its parent's id; "
-                         "rectangles of children are in their parent's coordinates.")
+                         "rectangles of children are in their parent's coordinates. Fails when the owner "
+                         "does not answer "
+                         "within 5 s.")
             .withArgumentCount(1, 1)
             .onDevice());
     table.add(Command({ "windows" }, "", "List the top-level windows, top of the z-order first.", windows)

@@ -87,8 +87,25 @@ void DeviceDaemon::handle(Connection& c, const WindowTree& request, const Packet
         return;
     }
     treeQueries_.push_back({ HeldControl { c.id, header.messageId, header.sequence, 0, 0, std::nullopt, {} },
-        queryId, window->id, window->threadId });
+        queryId, window->id, window->threadId, std::chrono::steady_clock::now() });
     deliverTo(window->threadId);
+}
+
+void DeviceDaemon::expireTreeQueries()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<TreeQuery> expired;
+    std::erase_if(treeQueries_, [&](const TreeQuery& query) {
+        if (now - query.asked < treeQueryTimeout)
+            return false;
+        expired.push_back(query);
+        return true;
+    });
+    for (const TreeQuery& query : expired)
+        replyToControl(query.held,
+            WindowTreeReply { "the window's owner did not answer within "
+                    + std::to_string(treeQueryTimeout.count()) + " s (is it reading its messages?)",
+                {} });
 }
 
 void DeviceDaemon::handle(Connection& c, const ReportWindowTree& request, const PacketHeader& header)

@@ -171,6 +171,7 @@ void DeviceDaemon::run()
         clock_.fireDue();
         closeMarked();
         driveTime();
+        expireTreeQueries();
         closeMarked();
     }
 }

@@ -84,7 +84,11 @@ private:
         std::uint32_t queryId = 0;
         std::uint32_t window = 0;
         std::uint32_t threadId = 0;
+        std::chrono::steady_clock::time_point asked;
     };
+    // How long (real time) an owner may take to describe its windows before the question fails.
+    static constexpr std::chrono::seconds treeQueryTimeout { 5 };
+    void expireTreeQueries();
 
     DeviceDaemon(const DaemonOptions& options);
     bool setUp(std::string& failure);

@@ -83,8 +83,8 @@ void DeviceDaemon::driveTime()
 int DeviceDaemon::loopTimeoutMs() const
 {
     int timeout = -1;
-    if (!timeRequests_.empty())
-        timeout = 50; // the settle watchdog needs to look now and then
+    if (!timeRequests_.empty() || !treeQueries_.empty())
+        timeout = 50; // the settle watchdog and unanswered window-tree questions need a look now and then
     if (const auto deadline = clock_.nextDeadline(); deadline && clock_.mode() == ClockMode::real) {
         const std::uint64_t now = clock_.now();
         const int untilDeadline

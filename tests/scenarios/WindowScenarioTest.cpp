@@ -264,6 +264,9 @@ namespace {
         // Not sending: a send to a thread that never reads would wait for ever, as on the handheld.
         EXPECT_EQ(waitForExit(*poke), std::optional<std::int32_t>(0));
         EXPECT_EQ(journal("P"), std::vector<std::string> { "post failed at 4096 with 1816" });
+        auto tree = device().windowTree(id);
+        ASSERT_FALSE(tree);
+        EXPECT_NE(tree.error().find("did not answer"), std::string::npos) << tree.error();
         ASSERT_TRUE(probe("window Other"));
         ASSERT_TRUE(device().key('Q'));
         ASSERT_TRUE(sync());
