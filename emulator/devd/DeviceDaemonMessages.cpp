@@ -189,19 +189,19 @@ void DeviceDaemon::handle(Connection& c, const PostQuitMessage& request, const P
 
 void DeviceDaemon::handle(Connection& c, const GetMessage& request, const PacketHeader& header)
 {
+    // The answer to the sender goes out last: waking it first would make devd wait for the CPU
+    // before it could park this thread.
+    const MessageFilter filter { request.window, request.first, request.last };
+    if (auto delivery = nextMessage(c.threadId, filter, request.remove))
+        send(c, header.messageId, header.sequence, *delivery);
+    else if (!request.wait)
+        send(c, header.messageId, header.sequence, Delivery {});
+    else {
+        hold(c, header, std::nullopt);
+        heldRequests_[c.threadId].filter = filter;
+    }
     if (request.answerSend != 0)
         answerSend(c.threadId, request.answerSend, request.answerResult);
-    const MessageFilter filter { request.window, request.first, request.last };
-    if (auto delivery = nextMessage(c.threadId, filter, request.remove)) {
-        send(c, header.messageId, header.sequence, *delivery);
-        return;
-    }
-    if (!request.wait) {
-        send(c, header.messageId, header.sequence, Delivery {});
-        return;
-    }
-    hold(c, header, std::nullopt);
-    heldRequests_[c.threadId].filter = filter;
 }
 
 void DeviceDaemon::handle(Connection& c, const SendMessage& request, const PacketHeader& header)
@@ -240,8 +240,6 @@ void DeviceDaemon::handle(Connection& c, const SendMessage& request, const Packe
 
 void DeviceDaemon::handle(Connection& c, const AwaitSendResult& request, const PacketHeader& header)
 {
-    if (request.answerSend != 0)
-        answerSend(c.threadId, request.answerSend, request.answerResult);
     const PendingSend* own = sends_.find(request.sendId);
     if (!own || own->sender != c.threadId) {
         misbehaved(
@@ -251,6 +249,8 @@ void DeviceDaemon::handle(Connection& c, const AwaitSendResult& request, const P
     hold(c, header, std::nullopt);
     heldRequests_[c.threadId].sendId = request.sendId;
     deliverTo(c.threadId);
+    if (request.answerSend != 0)
+        answerSend(c.threadId, request.answerSend, request.answerResult);
 }
 
 void DeviceDaemon::answerSend(std::uint32_t threadId, std::uint32_t sendId, std::uint32_t result)
