@@ -321,7 +321,14 @@ struct PostQuitMessage {
 // A message as a thread receives it. A sent one carries sendId and wants a ReplyMessage.
 // treeQuery: devd asks for the window tree below `window`; answered with ReportWindowTree (sendId
 // is the query), never handed to a window.
-enum class DeliveryKind : std::uint8_t { none = 0, posted = 1, sent = 2, quit = 3, result = 4, treeQuery = 5 };
+enum class DeliveryKind : std::uint8_t {
+    none = 0,
+    posted = 1,
+    sent = 2,
+    quit = 3,
+    result = 4,
+    treeQuery = 5
+};
 struct Delivery {
     std::uint8_t kind = 0; // DeliveryKind
     std::uint32_t error = errorSuccess;
@@ -503,7 +510,8 @@ using DeviceRequests = MessageList<Hello, GetTime, Sleep, RegisterThread, Cancel
     CreateWindow, DestroyWindow, FindWindow, GetRelatedWindow, GetWindowInfo, SetWindowPos, ShowWindow,
     SetForegroundWindow, GetForegroundWindow, SetParentWindow, SetWindowLong, SetWindowText, PostMessage,
     PostQuitMessage, GetMessage, SendMessage, AwaitSendResult, ReplyMessage, RegisterMessage, SetTimer,
-    KillTimer, InvalidateWindow, TakeUpdate, RegisterHotKey, UnregisterHotKey, ReleaseFunctionKey, KeyEvent, GetScreen, MapSurface, ReportDamage, ReportWindowTree, ReadScreen>;
+    KillTimer, InvalidateWindow, TakeUpdate, RegisterHotKey, UnregisterHotKey, ReleaseFunctionKey, KeyEvent,
+    GetScreen, MapSurface, ReportDamage, ReportWindowTree, ReadScreen>;
 
 // ---- control socket: requests from devctl and the test harness -----------------------------
 
@@ -674,6 +682,7 @@ struct WindowTree {
 };
 
 using ControlRequests = MessageList<ControlHello, QueryStatus, Shutdown, RunProgram, ListProcesses,
-    KillProcess, WaitProcess, AdvanceClock, SyncDevice, SetLocalTime, ListWindows, Tap, PressKey, TypeText, Screenshot, Rotate, WindowTree>;
+    KillProcess, WaitProcess, AdvanceClock, SyncDevice, SetLocalTime, ListWindows, Tap, PressKey, TypeText,
+    Screenshot, Rotate, WindowTree>;
 
 } // namespace kv::ipc

@@ -1,10 +1,10 @@
 // Without a device (host tools, unit tests) the window calls fail cleanly instead of crashing or
 // pretending: the handheld's "not supported" error, no window, no message.
 
+#include "platform/ui/WindowCalls.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/MessagePump.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowCalls.h"
 
 #include "platform/ipc/Protocol.h"
 
