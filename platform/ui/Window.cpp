@@ -27,17 +27,17 @@ Window::~Window()
     destroy();
 }
 
-bool Window::create(const WindowSpec& spec)
+bool Window::create(const WindowCreation& creation)
 {
     if (alive())
         return false;
     adoptDeviceScreen();
-    const WindowId id = createWindow(spec);
+    const WindowId id = createWindow(creation);
     if (id == 0)
         return false;
     id_ = id;
-    className_ = spec.className;
-    text_ = spec.title;
+    className_ = creation.className;
+    text_ = creation.title;
     owner_ = std::this_thread::get_id();
     WindowRegistry::instance().add(id_, *this);
     onCreate();

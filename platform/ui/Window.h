@@ -25,7 +25,7 @@ public:
     Window& operator=(const Window&) = delete;
 
     // Makes the top-level window in devd; false with lastError() set when refused.
-    bool create(const WindowSpec& spec);
+    bool create(const WindowCreation& creation);
     // Makes a child window of `parent` (a control, later) with the given control id.
     bool createChild(Window& parent, const std::u16string& className, const std::u16string& text,
         const gfx::Rect& rect, std::uint32_t style, std::uint32_t controlId);

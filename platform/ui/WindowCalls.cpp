@@ -57,10 +57,10 @@ namespace detail {
     }
 } // namespace detail
 
-WindowId createWindow(const WindowSpec& spec)
+WindowId createWindow(const WindowCreation& creation)
 {
-    auto reply = call(
-        CreateWindow { spec.className, spec.title, spec.style, spec.exStyle, toWire(spec.rect), spec.owner });
+    auto reply = call(CreateWindow { creation.className, creation.title, creation.style, creation.exStyle,
+        toWire(creation.rect), creation.owner });
     return succeeded(reply) ? reply->window : 0;
 }
 

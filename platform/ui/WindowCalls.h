@@ -17,7 +17,7 @@ using WindowId = std::uint32_t;
 // The handheld's error value of this thread's last failed window call.
 std::uint32_t lastError();
 
-struct WindowSpec {
+struct WindowCreation {
     std::u16string className;
     std::u16string title;
     std::uint32_t style = 0;
@@ -39,7 +39,7 @@ struct WindowInfo {
     std::uint32_t procedure = 0;
 };
 
-WindowId createWindow(const WindowSpec& spec);
+WindowId createWindow(const WindowCreation& creation);
 bool destroyWindow(WindowId window);
 WindowId findWindow(
     const std::optional<std::u16string>& className, const std::optional<std::u16string>& title);

@@ -181,15 +181,15 @@ private:
 int runWindow(const std::vector<std::string>& args)
 {
     Journal journal(args[1]);
-    ui::WindowSpec spec { u"Probe", kv::kernel::toUtf16(args[1]), ui::style::visible, 0,
+    ui::WindowCreation creation { u"Probe", kv::kernel::toUtf16(args[1]), ui::style::visible, 0,
         kv::gfx::Rect::fromSize(0, 0, 480, 640), 0 };
     bool timer = false, hotKey = false, fullScreen = false, children = false;
     std::optional<kv::gfx::ColorRef> fill;
     for (std::size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "topmost")
-            spec.exStyle |= ui::style::exTopMost;
+            creation.exStyle |= ui::style::exTopMost;
         else if (args[i] == "hidden")
-            spec.style &= ~ui::style::visible;
+            creation.style &= ~ui::style::visible;
         else if (args[i] == "timer")
             timer = true;
         else if (args[i] == "hotkey")
@@ -203,7 +203,7 @@ int runWindow(const std::vector<std::string>& args)
             fill = kv::gfx::rgb(static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
                 static_cast<std::uint8_t>(value));
         } else if (args[i] == "at" && i + 4 < args.size()) {
-            spec.rect = kv::gfx::Rect::fromSize(std::stoi(args[i + 1]), std::stoi(args[i + 2]),
+            creation.rect = kv::gfx::Rect::fromSize(std::stoi(args[i + 1]), std::stoi(args[i + 2]),
                 std::stoi(args[i + 3]), std::stoi(args[i + 4]));
             i += 4;
         }
@@ -211,7 +211,7 @@ int runWindow(const std::vector<std::string>& args)
     ProbeWindow window(journal, true);
     window.fill = fill;
     window.fullScreen = fullScreen;
-    if (!window.create(spec))
+    if (!window.create(creation))
         return 10;
     ui::Window ok, group, hiddenChild;
     if (children
