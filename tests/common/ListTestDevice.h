@@ -5,6 +5,7 @@
 
 #include "platform/kernel/DeviceFiles.h"
 #include "platform/kernel/TextConversion.h"
+#include "tests/harness/TemporaryFolder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,11 +22,10 @@ using Bytes = std::vector<std::uint8_t>;
 class ListTestDevice {
 public:
     ListTestDevice()
+        : root_(folder_.path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kv-lists-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
+        if (root_.empty())
             std::abort();
-        root_ = pattern;
         kernel::setDeviceRoots({ root_, {} });
     }
 
@@ -33,8 +33,6 @@ public:
     {
         kernel::closeAllStreams();
         kernel::setDeviceRoots({});
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
 
     ListTestDevice(const ListTestDevice&) = delete;
@@ -79,6 +77,7 @@ public:
     bool exists(std::u16string_view devicePath) const { return std::filesystem::exists(host(devicePath)); }
 
 private:
+    TemporaryFolder folder_ { "kv-lists" };
     std::filesystem::path root_;
 };
 

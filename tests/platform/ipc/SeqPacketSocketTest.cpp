@@ -6,6 +6,7 @@
 #include "platform/ipc/MessageCodec.h"
 #include "platform/ipc/Protocol.h"
 #include "platform/ipc/RequestChannel.h"
+#include "tests/harness/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +60,9 @@ TEST(SeqPacketSocket, OversizedAndClosedAreTold)
 
 TEST(SeqPacketSocket, PathsLongerThanASocketAddressStillWork)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ipc-test-XXXXXX").string();
-    ASSERT_TRUE(::mkdtemp(pattern.data()));
-    const std::filesystem::path top(pattern);
+    const kv::test::TemporaryFolder folder("ipc-test");
+    ASSERT_FALSE(folder.path().empty());
+    const std::filesystem::path& top = folder.path();
     const auto deep = top / std::string(120, 'd') / "run";
     std::filesystem::create_directories(deep);
     const auto path = deep / "device.sock";
@@ -78,7 +79,6 @@ TEST(SeqPacketSocket, PathsLongerThanASocketAddressStillWork)
     ASSERT_TRUE(server);
     ASSERT_TRUE(client->sendRaw(std::vector<std::uint8_t>(headerSize, 0)));
     EXPECT_EQ(server->receive().status, ReceiveStatus::malformed); // arrived, and checked
-    std::filesystem::remove_all(top);
 }
 
 TEST(RequestChannel, RepliesMustAnswerTheRequest)

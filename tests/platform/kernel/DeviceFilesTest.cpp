@@ -1,6 +1,7 @@
 #include "platform/kernel/DeviceFiles.h"
 #include "platform/kernel/FolderIndex.h"
 #include "platform/kernel/TextConversion.h"
+#include "tests/harness/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,8 @@ namespace {
     protected:
         void SetUp() override
         {
-            std::string pattern = (fs::temp_directory_path() / "kv-device-files-XXXXXX").string();
-            ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-            base_ = pattern;
+            ASSERT_FALSE(folder_.path().empty());
+            base_ = folder_.path();
             root_ = base_ / "root";
             card_ = base_ / "card";
             fs::create_directories(root_ / "Windows");
@@ -37,7 +37,6 @@ namespace {
         {
             closeAllStreams();
             setDeviceRoots({});
-            fs::remove_all(base_);
         }
 
         static void writeHost(const fs::path& path, const std::string& content)
@@ -52,6 +51,7 @@ namespace {
             return { std::istreambuf_iterator<char>(in), {} };
         }
 
+        kv::test::TemporaryFolder folder_ { "kv-device-files" };
         fs::path base_;
         fs::path root_;
         fs::path card_;

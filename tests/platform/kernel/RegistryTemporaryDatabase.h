@@ -4,6 +4,7 @@
 // while the object lives. For tests.
 
 #include "platform/kernel/Registry.h"
+#include "tests/harness/TemporaryFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,20 +16,14 @@ namespace kv::kernel {
 class RegistryTemporaryDatabase {
 public:
     RegistryTemporaryDatabase()
+        : folder_(temporary_.path())
+        , database_((folder_ / "registry.db").string())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kv-registry-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
+        if (folder_.empty())
             throw std::runtime_error("cannot make a temporary folder");
-        folder_ = pattern;
-        database_ = (folder_ / "registry.db").string();
         setRegistryPath(database_);
     }
-    ~RegistryTemporaryDatabase()
-    {
-        setRegistryPath("");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    ~RegistryTemporaryDatabase() { setRegistryPath(""); }
     RegistryTemporaryDatabase(const RegistryTemporaryDatabase&) = delete;
     RegistryTemporaryDatabase& operator=(const RegistryTemporaryDatabase&) = delete;
 
@@ -36,6 +31,7 @@ public:
     const std::string& database() const { return database_; }
 
 private:
+    kv::test::TemporaryFolder temporary_ { "kv-registry" };
     std::filesystem::path folder_;
     std::string database_;
 };
