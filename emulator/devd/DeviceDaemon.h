@@ -147,6 +147,7 @@ private:
     void handle(Connection& c, const kv::ipc::KillTimer& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::InvalidateWindow& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::TakeUpdate& request, const kv::ipc::PacketHeader& header);
+    void handle(Connection& c, const kv::ipc::UpdateWindow& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::RegisterHotKey& request, const kv::ipc::PacketHeader& header);
     void handle(Connection& c, const kv::ipc::UnregisterHotKey& request, const kv::ipc::PacketHeader& header);
     void handle(
@@ -199,6 +200,9 @@ private:
     std::uint32_t post(const DeviceWindow& window, std::uint32_t message, std::uint32_t wParam,
         std::uint32_t lParam, bool input = false);
     void keyStroke(std::uint8_t virtualKey, bool up);
+    // Sends a message to the window's owner and holds the sender until it is answered.
+    void sendAndHold(Connection& c, const kv::ipc::PacketHeader& header, const DeviceWindow& window,
+        std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
     // Records a thread's answer to a message sent to it and wakes the sender.
     void answerSend(std::uint32_t threadId, std::uint32_t sendId, std::uint32_t result);
     // Answers a thread's held get-message or send wait when something for it has come.

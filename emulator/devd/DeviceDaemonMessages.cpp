@@ -117,7 +117,8 @@ void DeviceDaemon::deliverTo(std::uint32_t threadId)
             replyToThread(threadId, *delivery);
         return;
     }
-    if (request.requestId != SendMessage::id && request.requestId != AwaitSendResult::id)
+    if (request.requestId != SendMessage::id && request.requestId != AwaitSendResult::id
+        && request.requestId != UpdateWindow::id)
         return;
     // Messages sent to a waiting sender come first: its partner may be waiting on them.
     auto queue = queues_.find(threadId);
@@ -223,16 +224,22 @@ void DeviceDaemon::handle(Connection& c, const SendMessage& request, const Packe
         send(c, header.messageId, header.sequence, failedDelivery(errorSuccess));
         return;
     }
-    const std::uint32_t sendId = sends_.begin(c.threadId, window->threadId);
-    if (!queues_[window->threadId].pushSent(
-            { window->id, request.message, request.wParam, request.lParam, clock_.tickCount(), sendId })) {
+    sendAndHold(c, header, *window, request.message, request.wParam, request.lParam);
+}
+
+void DeviceDaemon::sendAndHold(Connection& c, const PacketHeader& header, const DeviceWindow& window,
+    std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam)
+{
+    const std::uint32_t sendId = sends_.begin(c.threadId, window.threadId);
+    if (!queues_[window.threadId].pushSent(
+            { window.id, message, wParam, lParam, clock_.tickCount(), sendId })) {
         sends_.collect(sendId);
         send(c, header.messageId, header.sequence, failedDelivery(errorNotEnoughQuota));
         return;
     }
     hold(c, header, std::nullopt);
     heldRequests_[c.threadId].sendId = sendId;
-    const std::uint32_t targetThread = window->threadId;
+    const std::uint32_t targetThread = window.threadId;
     deliverTo(targetThread);
     if (targetThread != c.threadId)
         deliverTo(c.threadId);
@@ -356,6 +363,23 @@ void DeviceDaemon::handle(Connection& c, const TakeUpdate& request, const Packet
     window->update = {};
     window->erase = false;
     send(c, header.messageId, header.sequence, reply);
+}
+
+void DeviceDaemon::handle(Connection& c, const UpdateWindow& request, const PacketHeader& header)
+{
+    const DeviceWindow* window = windows_.find(request.window);
+    const DeviceThread* owner = window ? processes_->thread(window->threadId) : nullptr;
+    if (!window || !owner || owner->state == DeviceThread::State::ended) {
+        send(c, header.messageId, header.sequence, failedDelivery(errorInvalidWindowHandle));
+        return;
+    }
+    // Only what a fetch would paint is painted now; anything else is already up to date.
+    if (!window->visible() || window->procedureReplaced || window->update.width <= 0
+        || window->update.height <= 0) {
+        send(c, header.messageId, header.sequence, failedDelivery(errorSuccess));
+        return;
+    }
+    sendAndHold(c, header, *window, ui::message::paint, 0, 0);
 }
 
 void DeviceDaemon::handle(Connection& c, const RegisterHotKey& request, const PacketHeader& header)

@@ -169,8 +169,11 @@ void DeviceDaemon::handle(Connection& c, const SetWindowPos& request, const Pack
     if (request.flags & ui::position::showWindow)
         window->style |= ui::style::visible;
     if (resized) {
-        window->update = { 0, 0, rect.width, rect.height };
-        window->erase = true;
+        // Without redraw the caller paints when it chooses; what lies beneath is composed anyway.
+        if (!(request.flags & ui::position::noRedraw)) {
+            window->update = { 0, 0, rect.width, rect.height };
+            window->erase = true;
+        }
         surfaces_.resize(window->id, rect.width, rect.height);
         notify(*window, ui::message::size, 0, packSize(rect));
         deliverTo(window->threadId);

@@ -412,6 +412,13 @@ struct PaintReply {
     bool erase = false;
     KV_FIELDS(error, update, erase)
 };
+// Paints a window of another thread now: when it needs painting, its paint message is sent to
+// the owner and the caller waits as for any send (answered like SendMessage); else done at once.
+struct UpdateWindow {
+    KV_REQUEST(62, "update_window", Delivery, 0)
+    std::uint32_t window = 0;
+    KV_FIELDS(window)
+};
 // Takes the window's update region and validates it (begin paint, validate).
 struct TakeUpdate {
     KV_REQUEST(52, "take_update", PaintReply, 0)
@@ -510,8 +517,8 @@ using DeviceRequests = MessageList<Hello, GetTime, Sleep, RegisterThread, Cancel
     CreateWindow, DestroyWindow, FindWindow, GetRelatedWindow, GetWindowInfo, SetWindowPos, ShowWindow,
     SetForegroundWindow, GetForegroundWindow, SetParentWindow, SetWindowLong, SetWindowText, PostMessage,
     PostQuitMessage, GetMessage, SendMessage, AwaitSendResult, ReplyMessage, RegisterMessage, SetTimer,
-    KillTimer, InvalidateWindow, TakeUpdate, RegisterHotKey, UnregisterHotKey, ReleaseFunctionKey, KeyEvent,
-    GetScreen, MapSurface, ReportDamage, ReportWindowTree, ReadScreen>;
+    KillTimer, InvalidateWindow, TakeUpdate, UpdateWindow, RegisterHotKey, UnregisterHotKey,
+    ReleaseFunctionKey, KeyEvent, GetScreen, MapSurface, ReportDamage, ReportWindowTree, ReadScreen>;
 
 // ---- control socket: requests from devctl and the test harness -----------------------------
 

@@ -75,6 +75,27 @@ namespace {
         }
     }
 
+    // The answer to this thread's send; while devd holds it for that, it hands over what others
+    // send here meanwhile, so two threads sending to each other both finish.
+    Delivery awaitAnswer(DeviceConnection& connection, Delivery delivery)
+    {
+        for (;;) {
+            AwaitSendResult await { delivery.ownSend, 0, 0 };
+            const auto kind = static_cast<DeliveryKind>(delivery.kind);
+            if (kind == DeliveryKind::treeQuery) {
+                answerTreeQuery(connection, delivery);
+            } else if (kind == DeliveryKind::sent) {
+                await.answerResult = handleSent(delivery);
+                await.answerSend = delivery.sendId;
+            } else {
+                break;
+            }
+            delivery = connection.call(await);
+        }
+        detail::setLastError(delivery.error);
+        return delivery;
+    }
+
 } // namespace
 
 bool MessagePump::get(Message& message, WindowId window, std::uint32_t first, std::uint32_t last)
@@ -125,22 +146,17 @@ std::uint32_t MessagePump::send(
         detail::setLastError(errorNotSupported);
         return 0;
     }
-    Delivery delivery = connection->call(SendMessage { window, message, wParam, lParam });
-    for (;;) {
-        AwaitSendResult await { delivery.ownSend, 0, 0 };
-        const auto kind = static_cast<DeliveryKind>(delivery.kind);
-        if (kind == DeliveryKind::treeQuery) {
-            answerTreeQuery(*connection, delivery);
-        } else if (kind == DeliveryKind::sent) {
-            await.answerResult = handleSent(delivery);
-            await.answerSend = delivery.sendId;
-        } else {
-            break;
-        }
-        delivery = connection->call(await);
+    return awaitAnswer(*connection, connection->call(SendMessage { window, message, wParam, lParam })).result;
+}
+
+bool MessagePump::update(WindowId window)
+{
+    DeviceConnection* connection = DeviceConnection::current();
+    if (!connection) {
+        detail::setLastError(errorNotSupported);
+        return false;
     }
-    detail::setLastError(delivery.error);
-    return delivery.result;
+    return awaitAnswer(*connection, connection->call(UpdateWindow { window })).error == errorSuccess;
 }
 
 } // namespace kv::ui

@@ -30,6 +30,8 @@ public:
     static std::uint32_t dispatch(const Message& message);
     static std::uint32_t send(
         WindowId window, std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
+    // Has the owner paint the window now when it needs it, waiting as a send does.
+    static bool update(WindowId window);
     // True while this thread handles a message another thread sent (or devd notified).
     static bool inSend();
 };

@@ -200,11 +200,10 @@ bool validate(WindowId window)
 
 bool updateWindow(WindowId window)
 {
+    // A window of this thread paints directly; any other is painted by its owner while we wait.
     Window* local = WindowRegistry::instance().find(window);
-    if (!local || !local->ownedByThisThread()) {
-        threadError = errorInvalidWindowHandle;
-        return false;
-    }
+    if (!local || !local->ownedByThisThread())
+        return MessagePump::update(window);
     local->handleMessage(message::paint, 0, 0);
     return true;
 }

@@ -73,7 +73,8 @@ bool invalidate(WindowId window, const gfx::Rect& area, bool erase = true);
 std::optional<gfx::Rect> takeUpdate(WindowId window);
 // Marks the whole window as painted.
 bool validate(WindowId window);
-// Paints a window of this thread now, if any of it needs painting.
+// Paints the window now, if any of it needs painting; another thread's window is painted by its
+// owner before this returns.
 bool updateWindow(WindowId window);
 
 // The screen's current size in pixels (it turns with the device).

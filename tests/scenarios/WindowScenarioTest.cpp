@@ -165,6 +165,52 @@ namespace {
         EXPECT_EQ(journal("Q").back(), "wrong 0");
     }
 
+    TEST_F(WindowScenarioTest, UpdatingAnotherProcessesWindowPaintsItBeforeReturningEvenBothWaysAtOnce)
+    {
+        // Neither program fetches its own paint, so only the other's update can paint its window.
+        auto first = probe("repaint P Q");
+        auto second = probe("repaint Q P");
+        ASSERT_TRUE(first && second);
+        ASSERT_TRUE(advance(200ms));
+        EXPECT_EQ(waitForExit(*first), std::optional<std::int32_t>(0)) << "failed updates";
+        EXPECT_EQ(waitForExit(*second), std::optional<std::int32_t>(0)) << "failed updates";
+        for (const auto& [name, peer] : { std::pair { "P", "Q" }, std::pair { "Q", "P" } }) {
+            std::vector<std::string> seen;
+            for (const std::string& line : journal(name))
+                if (line.starts_with("updated") || line.find(" F ") != std::string::npos)
+                    seen.push_back(line);
+            // Painted as a sent message before the update returned; the second had nothing to paint.
+            const std::string updated = std::string("updated by ") + peer;
+            EXPECT_EQ(seen, (std::vector<std::string> { "sent F 0 0", updated, updated })) << name;
+        }
+    }
+
+    TEST_F(WindowScenarioTest, ResizingPaintsTheWindowAgainUnlessToldNotToRedraw)
+    {
+        constexpr std::uint32_t size = 0x5, paint = 0xF;
+        const struct {
+            const char* flags;
+            std::vector<std::string> afterSizing;
+        } cases[] = {
+            { "", { "sent 5 0 3C0032", "posted F 0 0" } },
+            { " noredraw", { "sent 5 0 3C0032" } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.flags);
+            const std::string name = std::string("Sized") + (c.flags[0] ? "Quietly" : "");
+            ASSERT_TRUE(probe("window " + name + " at 0 0 100 100"));
+            const std::size_t before = journal(name, { size, paint }).size();
+            auto resizer = probe("resize " + name + " 50 60" + c.flags);
+            ASSERT_TRUE(resizer);
+            EXPECT_EQ(waitForExit(*resizer), std::optional<std::int32_t>(0));
+            ASSERT_TRUE(sync());
+            const auto lines = journal(name, { size, paint });
+            EXPECT_EQ(
+                std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()),
+                c.afterSizing);
+        }
+    }
+
     TEST_F(WindowScenarioTest, AHotKeyWithTheWindowsModifierSwallowsTheKey)
     {
         ASSERT_TRUE(probe("window Holder hotkey at 0 0 10 10"));

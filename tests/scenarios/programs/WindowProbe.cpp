@@ -12,6 +12,13 @@
 //   pingpong NAME PEER COUNT
 //       on its first timer sends COUNT messages to the window titled PEER while PEER sends to
 //       it; exits with the number of wrong answers once both are done.
+//   repaint NAME PEER
+//       never fetches its own paint; on its first timer invalidates the window titled PEER and
+//       updates it at once while PEER does the same to it, then updates it again with nothing
+//       left to paint; writes
+//       "updated by NAME" to PEER's journal after each and exits with the number of failed updates.
+//   resize TARGET W H [noredraw]
+//       sizes the window titled TARGET without moving or activating it.
 //   poke NAME WINDOW COUNT [all]
 //       posts COUNT user messages to the window id (decimal) and with `all` tries the other calls on it;
 //       logs the error each gave ("post 0 of COUNT" when every post went through).
@@ -259,6 +266,53 @@ int runPingPong(const std::vector<std::string>& args)
     return wrong;
 }
 
+int runRepaint(const std::vector<std::string>& args)
+{
+    if (args.size() != 3)
+        return 70;
+    Journal journal(args[1]);
+    ProbeWindow window(journal, false);
+    if (!window.create({ u"Probe", kv::kernel::toUtf16(args[1]), ui::style::visible, 0,
+            kv::gfx::Rect::fromSize(0, 0, 20, 20), 0 }))
+        return 71;
+    window.setTimer(1, 100);
+    int failed = 0;
+    bool updated = false;
+    ui::Message message;
+    // Timers up to our own messages only: this window's paint is never fetched here.
+    while ((!updated || window.peerDone == 0)
+        && ui::MessagePump::get(message, 0, ui::message::timer, doneMessage)) {
+        ui::MessagePump::dispatch(message);
+        if (updated || window.firstTimer == 0)
+            continue;
+        window.killTimer(1);
+        const ui::WindowId peer = ui::findWindow(u"Probe", kv::kernel::toUtf16(args[2]));
+        if (peer == 0)
+            return 72;
+        Journal peerJournal(args[2]);
+        ui::invalidate(peer);
+        failed += ui::updateWindow(peer) ? 0 : 1;
+        peerJournal.line("updated by " + args[1]);
+        failed += ui::updateWindow(peer) ? 0 : 1;
+        peerJournal.line("updated by " + args[1]);
+        ui::postMessage(peer, doneMessage, 0, 0);
+        updated = true;
+    }
+    return failed;
+}
+
+int runResize(const std::vector<std::string>& args)
+{
+    if (args.size() != 4 && args.size() != 5)
+        return 80;
+    const ui::WindowId target = ui::findWindow(u"Probe", kv::kernel::toUtf16(args[1]));
+    std::uint32_t flags = ui::position::noMove | ui::position::noZOrder | ui::position::noActivate;
+    if (args.size() == 5 && args[4] == "noredraw")
+        flags |= ui::position::noRedraw;
+    const auto size = kv::gfx::Rect::fromSize(0, 0, std::stoi(args[2]), std::stoi(args[3]));
+    return target != 0 && ui::setWindowPos(target, 0, size, flags) ? 0 : 81;
+}
+
 int runRemote(const std::vector<std::string>& args)
 {
     if (args.size() != 3)
@@ -373,6 +427,10 @@ int main()
         return runWindow(args);
     if (args[0] == "pingpong")
         return runPingPong(args);
+    if (args[0] == "repaint")
+        return runRepaint(args);
+    if (args[0] == "resize")
+        return runResize(args);
     if (args[0] == "remote")
         return runRemote(args);
     if (args[0] == "poke")
