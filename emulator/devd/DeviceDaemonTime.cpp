@@ -20,7 +20,8 @@ bool DeviceDaemon::parked(std::uint32_t threadId) const
 
 bool DeviceDaemon::settled(std::string& busy)
 {
-    for (auto& [id, process] : processes_->processes()) {
+    for (auto& entry : processes_->processes()) {
+        const DeviceProcess& process = entry.second;
         if (!process.running)
             continue;
         bool anyLive = false;
