@@ -8,8 +8,7 @@
 
 namespace kv::emu {
 
-template<typename T>
-class ControlResult {
+template<typename T> class ControlResult {
 public:
     ControlResult(T value)
         : value_(std::move(value))

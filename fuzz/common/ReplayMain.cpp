@@ -18,7 +18,7 @@ bool replayFile(const std::filesystem::path& file)
         std::fprintf(stderr, "cannot read %s\n", file.c_str());
         return false;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<std::uint8_t> bytes { std::istreambuf_iterator<char>(in), {} };
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     return true;
 }

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     packet.payload.assign(bytes.begin() + kv::ipc::headerSize, bytes.end());
     // Descriptor slots stay empty: only their count matters to the checks.
     packet.descriptors.resize(descriptors);
-    auto ignore = [](const auto&, const kv::ipc::PacketHeader&) { };
+    auto ignore = [](const auto&, const kv::ipc::PacketHeader&) {};
     kv::ipc::Dispatcher<kv::ipc::DeviceRequests>::dispatch(packet, ignore);
     kv::ipc::Dispatcher<kv::ipc::ControlRequests>::dispatch(packet, ignore);
     return 0;

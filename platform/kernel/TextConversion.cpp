@@ -6,76 +6,76 @@ namespace kv::kernel {
 
 namespace {
 
-constexpr char32_t replacementCharacter = 0xFFFD;
+    constexpr char32_t replacementCharacter = 0xFFFD;
 
-void appendUtf16(std::u16string& out, char32_t codePoint)
-{
-    if (codePoint < 0x10000) {
-        out.push_back(static_cast<char16_t>(codePoint));
-        return;
+    void appendUtf16(std::u16string& out, char32_t codePoint)
+    {
+        if (codePoint < 0x10000) {
+            out.push_back(static_cast<char16_t>(codePoint));
+            return;
+        }
+        codePoint -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
     }
-    codePoint -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
-}
 
-void appendUtf8(std::string& out, char32_t codePoint)
-{
-    if (codePoint < 0x80) {
-        out.push_back(static_cast<char>(codePoint));
-    } else if (codePoint < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    void appendUtf8(std::string& out, char32_t codePoint)
+    {
+        if (codePoint < 0x80) {
+            out.push_back(static_cast<char>(codePoint));
+        } else if (codePoint < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+            out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+        } else if (codePoint < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+        }
     }
-}
 
-// Decodes one UTF-8 sequence starting at `pos`, advancing it; malformed input yields U+FFFD and one byte.
-char32_t decodeUtf8(std::string_view text, std::size_t& pos)
-{
-    const auto lead = static_cast<std::uint8_t>(text[pos++]);
-    if (lead < 0x80)
-        return lead;
-    int continuation = 0;
-    char32_t codePoint = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        continuation = 1;
-        codePoint = lead & 0x1F;
-        minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        continuation = 2;
-        codePoint = lead & 0x0F;
-        minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        continuation = 3;
-        codePoint = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return replacementCharacter;
-    }
-    const std::size_t start = pos;
-    for (int i = 0; i < continuation; ++i) {
-        if (pos >= text.size() || (static_cast<std::uint8_t>(text[pos]) & 0xC0) != 0x80) {
+    // Decodes one UTF-8 sequence starting at `pos`, advancing it; malformed input yields U+FFFD and one byte.
+    char32_t decodeUtf8(std::string_view text, std::size_t& pos)
+    {
+        const auto lead = static_cast<std::uint8_t>(text[pos++]);
+        if (lead < 0x80)
+            return lead;
+        int continuation = 0;
+        char32_t codePoint = 0;
+        char32_t minimum = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            continuation = 1;
+            codePoint = lead & 0x1F;
+            minimum = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            continuation = 2;
+            codePoint = lead & 0x0F;
+            minimum = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            continuation = 3;
+            codePoint = lead & 0x07;
+            minimum = 0x10000;
+        } else {
+            return replacementCharacter;
+        }
+        const std::size_t start = pos;
+        for (int i = 0; i < continuation; ++i) {
+            if (pos >= text.size() || (static_cast<std::uint8_t>(text[pos]) & 0xC0) != 0x80) {
+                pos = start;
+                return replacementCharacter;
+            }
+            codePoint = (codePoint << 6) | (static_cast<std::uint8_t>(text[pos++]) & 0x3F);
+        }
+        if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
             pos = start;
             return replacementCharacter;
         }
-        codePoint = (codePoint << 6) | (static_cast<std::uint8_t>(text[pos++]) & 0x3F);
+        return codePoint;
     }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        pos = start;
-        return replacementCharacter;
-    }
-    return codePoint;
-}
 
 } // namespace
 
