@@ -6,6 +6,8 @@
 #include "platform/ipc/RequestChannel.h"
 #include "platform/ipc/SeqPacketSocket.h"
 
+#include "bench/common/RawPingPong.h"
+
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -30,30 +32,7 @@ constexpr std::size_t replyBytes = headerSize + 8;
 
 void rawPingPong(benchmark::State& state)
 {
-    int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) {
-        state.SkipWithError("socketpair");
-        return;
-    }
-    const pid_t echo = ::fork();
-    if (echo == 0) {
-        ::close(fds[0]);
-        std::uint8_t buffer[maxPacketSize];
-        std::uint8_t reply[replyBytes] {};
-        while (::recv(fds[1], buffer, sizeof(buffer), 0) > 0)
-            if (::send(fds[1], reply, sizeof(reply), MSG_NOSIGNAL) < 0)
-                break;
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::uint8_t request[requestBytes] {};
-    std::uint8_t buffer[maxPacketSize];
-    for (auto _ : state) {
-        ::send(fds[0], request, sizeof(request), MSG_NOSIGNAL);
-        benchmark::DoNotOptimize(::recv(fds[0], buffer, sizeof(buffer), 0));
-    }
-    ::close(fds[0]);
-    ::waitpid(echo, nullptr, 0);
+    kv::bench::rawPingPong(state, requestBytes, replyBytes);
 }
 
 class RunningDevd {

@@ -12,6 +12,8 @@
 #include "platform/ui/MessageNumbers.h"
 #include "platform/ui/Window.h"
 
+#include "bench/common/RawPingPong.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/socket.h>
@@ -72,30 +74,7 @@ void crossProcessSend(benchmark::State& state)
 
 void rawPingPong(benchmark::State& state)
 {
-    int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) {
-        state.SkipWithError("socketpair");
-        return;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        std::uint8_t buffer[kv::ipc::maxPacketSize];
-        std::uint8_t reply[replyBytes] {};
-        while (::recv(fds[1], buffer, sizeof(buffer), 0) > 0)
-            if (::send(fds[1], reply, sizeof(reply), MSG_NOSIGNAL) < 0)
-                break;
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::uint8_t request[requestBytes] {};
-    std::uint8_t buffer[kv::ipc::maxPacketSize];
-    for (auto _ : state) {
-        ::send(fds[0], request, sizeof(request), MSG_NOSIGNAL);
-        benchmark::DoNotOptimize(::recv(fds[0], buffer, sizeof(buffer), 0));
-    }
-    ::close(fds[0]);
-    ::waitpid(child, nullptr, 0);
+    kv::bench::rawPingPong(state, requestBytes, replyBytes);
 }
 
 BENCHMARK(crossProcessSend);
