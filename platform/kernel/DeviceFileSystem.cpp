@@ -96,6 +96,11 @@ namespace detail {
         return ::fsetxattr(fd, attributeName, bytes.data(), bytes.size(), 0) == 0;
     }
 
+    bool clearStoredAttributes(int fd)
+    {
+        return ::fremovexattr(fd, attributeName) == 0;
+    }
+
 } // namespace detail
 
 std::optional<std::uint32_t> fileAttributes(std::u16string_view devicePath)

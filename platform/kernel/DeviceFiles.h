@@ -134,8 +134,10 @@ namespace detail {
     // Attribute bits of a host path already resolved (hidden, read-only from the extended
     // attribute, folder from the host); nullopt when missing. Shared by the file calls and streams.
     std::optional<std::uint32_t> hostAttributes(const std::filesystem::path& hostPath);
-    // Sets the hidden attribute on an open descriptor.
+    // Sets the hidden attribute on an open descriptor; errno tells why not.
     bool markHidden(int fd);
+    // Clears the stored attributes (hidden, read-only) of an open descriptor; errno tells why not.
+    bool clearStoredAttributes(int fd);
     // The handheld's case-insensitive name comparison (ASCII, Latin-1, Greek and Cyrillic letters).
     char16_t foldCase(char16_t unit);
     bool startsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix);
