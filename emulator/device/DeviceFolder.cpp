@@ -3,6 +3,7 @@
 #include "emulator/control/DeviceControl.h"
 #include "emulator/device/DeviceProfile.h"
 #include "platform/kernel/DefaultRegistry.h"
+#include "platform/kernel/Locale.h"
 
 #include <array>
 #include <cstdlib>
@@ -46,13 +47,17 @@ namespace {
 
     // The registry layer works on one database per process; point it at the new device for the
     // seeding and back where it was afterwards, so a caller's own registry is left alone.
-    kernel::RegResult seedRegistry(const fs::path& database, std::uint32_t platformMajorVersion)
+    kernel::RegResult seedRegistry(const fs::path& database, const DeviceProfile& profile)
     {
         const std::string previous = kernel::registryPath();
         const char* fromEnvironment = std::getenv(kernel::registryPathVariable);
         const bool previousFromEnvironment = fromEnvironment && previous == fromEnvironment;
         kernel::setRegistryPath(database.string());
-        kernel::RegResult result = kernel::seedDefaultRegistry(static_cast<int>(platformMajorVersion));
+        kernel::RegResult result
+            = kernel::seedDefaultRegistry(static_cast<int>(profile.platformMajorVersion));
+        if (const kernel::LocaleInfo* locale = kernel::findLocale(profile.locale);
+            result == kernel::regSuccess && locale)
+            result = kernel::writeUserLocale(locale->id);
         kernel::setRegistryPath(previousFromEnvironment ? std::string {} : previous);
         return result;
     }
@@ -73,7 +78,7 @@ namespace {
                 return ControlStatus::failure(
                     "cannot create " + hostFolder.string() + ": " + error.message());
         }
-        if (kernel::RegResult seeded = seedRegistry(devicePaths::registry(dir), profile.platformMajorVersion);
+        if (kernel::RegResult seeded = seedRegistry(devicePaths::registry(dir), profile);
             seeded != kernel::regSuccess)
             return ControlStatus::failure("cannot write the factory registry "
                 + devicePaths::registry(dir).string() + " (registry error " + std::to_string(seeded) + ")");

@@ -17,13 +17,17 @@ namespace {
             .count();
     }
 
-    std::int64_t hostLocalMs()
+    std::int64_t localFromUtc(std::int64_t utc)
     {
-        const std::int64_t utc = hostUtcMs();
         const std::time_t seconds = static_cast<std::time_t>(utc / 1000);
         std::tm local {};
         ::localtime_r(&seconds, &local);
         return utc + static_cast<std::int64_t>(local.tm_gmtoff) * 1000;
+    }
+
+    std::int64_t hostLocalMs()
+    {
+        return localFromUtc(hostUtcMs());
     }
 
     kv::ipc::TimeReply deviceTime(DeviceConnection& connection)
@@ -82,6 +86,16 @@ SystemTime systemTime()
     if (DeviceConnection* connection = DeviceConnection::current())
         return toSystemTime(deviceTime(*connection).systemTimeMs);
     return toSystemTime(hostUtcMs());
+}
+
+std::int64_t localOffsetMs()
+{
+    if (DeviceConnection* connection = DeviceConnection::current()) {
+        const kv::ipc::TimeReply reply = deviceTime(*connection);
+        return reply.localTimeMs - reply.systemTimeMs;
+    }
+    const std::int64_t utc = hostUtcMs();
+    return localFromUtc(utc) - utc;
 }
 
 void sleep(std::uint32_t milliseconds)

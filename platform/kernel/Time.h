@@ -27,6 +27,8 @@ inline constexpr std::uint32_t infinite = 0xffffffff;
 std::uint32_t tickCount();
 SystemTime localTime();
 SystemTime systemTime(); // UTC
+// Local time minus UTC in milliseconds, from one reading of the clock (the zone's bias).
+std::int64_t localOffsetMs();
 // Suspends this thread for device time; 0 only yields, `infinite` never returns.
 void sleep(std::uint32_t milliseconds);
 

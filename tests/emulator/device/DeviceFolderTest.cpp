@@ -2,6 +2,7 @@
 
 #include "emulator/control/DeviceControl.h"
 #include "emulator/device/DeviceProfile.h"
+#include "platform/kernel/Locale.h"
 #include "platform/kernel/Registry.h"
 #include "tests/harness/TemporaryFolder.h"
 
@@ -45,6 +46,7 @@ namespace {
             EXPECT_EQ(kernel::regOpenKey(
                           kernel::RegistryRoot::currentUser, u"ControlPanel\\Notifications", notifications),
                 kernel::regSuccess);
+            EXPECT_EQ(kernel::userDefaultLocale().name, profile.locale);
             kernel::setRegistryPath({});
         }
     }
