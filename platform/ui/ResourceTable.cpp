@@ -1,4 +1,4 @@
-#include "platform/ui/Resources.h"
+#include "platform/ui/ResourceTable.h"
 
 #include "platform/gfx/ImageDecoder.h"
 

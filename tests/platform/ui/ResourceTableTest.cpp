@@ -1,7 +1,7 @@
 // A program's resource table: lookups by number of each kind, images decoded from their bytes,
 // icons drawn with their key colour, and the table a program registers.
 
-#include "platform/ui/Resources.h"
+#include "platform/ui/ResourceTable.h"
 
 #include "platform/gfx/PngWriter.h"
 
@@ -24,7 +24,7 @@ namespace {
         return gfx::encodePng(image.surface());
     }
 
-    class ResourcesTest : public ::testing::Test {
+    class ResourceTableTest : public ::testing::Test {
     protected:
         const std::vector<std::uint8_t> png = twoColourPng();
         const std::array<std::uint8_t, 3> logo = { 1, 2, 3 };
@@ -39,7 +39,7 @@ namespace {
         const ResourceTable table { rawData, bitmaps, icons, toolBars, strings };
     };
 
-    TEST_F(ResourcesTest, EachKindIsFoundByItsNumberOnly)
+    TEST_F(ResourceTableTest, EachKindIsFoundByItsNumberOnly)
     {
         ASSERT_TRUE(findRawData(173, table));
         EXPECT_EQ(findRawData(173, table)->size(), 3u);
@@ -55,7 +55,7 @@ namespace {
         EXPECT_EQ(findToolBar(136, table), nullptr);
     }
 
-    TEST_F(ResourcesTest, ImagesDecodeAndBadBytesGiveNoImage)
+    TEST_F(ResourceTableTest, ImagesDecodeAndBadBytesGiveNoImage)
     {
         const gfx::Bitmap bitmap = loadBitmap(136, table);
         ASSERT_TRUE(bitmap);
@@ -66,7 +66,7 @@ namespace {
         EXPECT_FALSE(loadIcon(136, table)) << "a bitmap number is not an icon";
     }
 
-    TEST_F(ResourcesTest, AnIconLeavesItsKeyColourTransparent)
+    TEST_F(ResourceTableTest, AnIconLeavesItsKeyColourTransparent)
     {
         const Icon icon = loadIcon(128, table);
         ASSERT_TRUE(icon);
@@ -83,7 +83,7 @@ namespace {
         EXPECT_FALSE(Icon {}.draw(context, gfx::Rect { 0, 0, 8, 4 }));
     }
 
-    TEST_F(ResourcesTest, LookupsWithoutATableReadTheProgramsOwn)
+    TEST_F(ResourceTableTest, LookupsWithoutATableReadTheProgramsOwn)
     {
         EXPECT_FALSE(loadString(1)) << "nothing is registered yet";
         setProgramResources(table);
