@@ -1,5 +1,6 @@
 #include "emulator/control/DeviceLauncher.h"
 
+#include "emulator/device/DeviceProfile.h"
 #include "platform/ipc/UniqueFd.h"
 
 #include <cerrno>
@@ -8,11 +9,11 @@
 #include <deque>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -71,6 +72,40 @@ namespace {
         return reason;
     }
 
+    // devd's descriptor for its readiness pipe: the first after the standard three.
+    constexpr int readyFdInDevd = 3;
+
+    enum class Readiness { ready, gone, timedOut };
+
+    // Waits for devd's "ready" line; end of file without it means devd ended (or closed the pipe,
+    // which it does only by ending).
+    Readiness awaitReady(int fd, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        std::string said;
+        while (true) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return Readiness::timedOut;
+            pollfd watched { fd, POLLIN, 0 };
+            const int polled = ::poll(&watched, 1, static_cast<int>(left.count()));
+            if (polled < 0 && errno == EINTR)
+                continue;
+            if (polled <= 0)
+                return polled == 0 ? Readiness::timedOut : Readiness::gone;
+            char buffer[16];
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return Readiness::gone;
+            said.append(buffer, static_cast<std::size_t>(got));
+            if (said.find(devdReadyLine) != std::string::npos)
+                return Readiness::ready;
+        }
+    }
+
 } // namespace
 
 fs::path defaultDevdExecutable()
@@ -125,8 +160,9 @@ ControlResult<BootedDevice> bootDevice(const fs::path& dir, const BootOptions& o
 {
     using Result = ControlResult<BootedDevice>;
     std::error_code error;
-    if (!fs::is_regular_file(devicePaths::profile(dir), error))
-        return Result::failure(dir.string() + " is not a device folder (no device.json)");
+    // devd serves only a profile it can honour; refusing here names the fault before anything runs.
+    if (auto profile = readDeviceProfile(dir); !profile)
+        return Result::failure("cannot boot " + dir.string() + ": " + profile.error());
     if (devicePaths::controlSocket(dir).string().size() >= sizeof(sockaddr_un::sun_path))
         return Result::failure("device folder path is too long for its control socket: " + dir.string());
     if (controlSocketAccepts(dir))
@@ -140,8 +176,15 @@ ControlResult<BootedDevice> bootDevice(const fs::path& dir, const BootOptions& o
     const std::string devdPath = devd.string();
     const std::string deviceArgument = fs::absolute(dir, error).string();
     const std::string consolePath = consoleFile(dir).string();
+    // devd says "ready" on this pipe once it serves the folder, so a boot racing another one learns
+    // whether its own devd took the folder rather than trusting whichever devd answers the socket.
+    int readyPipe[2];
+    if (::pipe2(readyPipe, O_CLOEXEC) != 0)
+        return Result::failure(std::string("cannot make a pipe for devd: ") + std::strerror(errno));
+    ipc::UniqueFd readyRead(readyPipe[0]);
+    ipc::UniqueFd readyWrite(readyPipe[1]);
     std::vector<std::string> arguments = { devdPath, "--device", deviceArgument, "--clock",
-        options.clock == ClockMode::manual ? "manual" : "real" };
+        options.clock == ClockMode::manual ? "manual" : "real", "--ready-fd", std::to_string(readyFdInDevd) };
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -156,7 +199,8 @@ ControlResult<BootedDevice> bootDevice(const fs::path& dir, const BootOptions& o
     posix_spawn_file_actions_addopen(
         actions.get(), 1, consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(actions.get(), 1, 2);
-    posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+    posix_spawn_file_actions_adddup2(actions.get(), readyWrite.get(), readyFdInDevd);
+    posix_spawn_file_actions_addclosefrom_np(actions.get(), readyFdInDevd + 1);
 
     pid_t pid = 0;
     int spawnError
@@ -164,17 +208,17 @@ ControlResult<BootedDevice> bootDevice(const fs::path& dir, const BootOptions& o
     if (spawnError != 0)
         return Result::failure("cannot start " + devdPath + ": " + std::strerror(spawnError));
 
-    const auto deadline = std::chrono::steady_clock::now() + options.startTimeout;
-    while (true) {
+    readyWrite = ipc::UniqueFd();
+    switch (awaitReady(readyRead.get(), options.startTimeout)) {
+    case Readiness::ready:
+        return BootedDevice { pid };
+    case Readiness::gone: {
         int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return Result::failure(
-                withTail("devd " + describeExit(status) + " before it took connections", dir));
-        if (controlSocketAccepts(dir))
-            return BootedDevice { pid };
-        if (std::chrono::steady_clock::now() >= deadline)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::waitpid(pid, &status, 0);
+        return Result::failure(withTail("devd " + describeExit(status) + " before it took connections", dir));
+    }
+    case Readiness::timedOut:
+        break;
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);

@@ -9,11 +9,14 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace kv::emu {
 
 inline constexpr const char* devdOverrideVariable = "KV_DEVD";
+// What devd writes to the descriptor given with --ready-fd once it serves its folder.
+inline constexpr std::string_view devdReadyLine = "ready\n";
 
 struct BootOptions {
     ClockMode clock = ClockMode::manual;

@@ -6,11 +6,14 @@ namespace kv::emu::devctl {
 
 Outcome onDevice(const Invocation& invocation, const std::function<Outcome(DeviceControl&)>& action)
 {
-    if (auto folder = requireDeviceFolder(invocation); !folder)
-        return failureOf(folder);
+    // A running devd is reached whatever its profile file holds now, so that a device can always be
+    // stopped; the folder is examined only to say why there is nothing to reach.
     auto connection = DeviceControl::connect(invocation.deviceDir);
-    if (!connection)
+    if (!connection) {
+        if (auto folder = requireDeviceFolder(invocation); !folder)
+            return failureOf(folder);
         return Outcome::failure(connection.error() + " (if it is not booted: 'devctl boot DIR')");
+    }
     return action(*connection.value());
 }
 

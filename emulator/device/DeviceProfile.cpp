@@ -3,7 +3,9 @@
 #include "emulator/control/DeviceControl.h"
 #include "emulator/device/FlatJson.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -22,6 +24,17 @@ namespace {
 
     // A profile file is small; anything larger is not one.
     constexpr std::uintmax_t maxProfileFileBytes = 64 * 1024;
+
+    constexpr std::size_t maxProfileNameLength = 32;
+    // A locale name, like "en-US", is at most 85 characters on the handheld.
+    constexpr std::size_t maxLocaleLength = 85;
+    // A full-screen surface of 4096 x 4096 pixels is 64 MiB already.
+    constexpr std::uint32_t maxScreenSide = 4096;
+    constexpr std::uint32_t minDpi = 48;
+    constexpr std::uint32_t maxDpi = 960;
+    // Memory status reports 32-bit byte counts.
+    constexpr std::uint64_t minMemoryBytes = megabytes;
+    constexpr std::uint64_t maxMemoryBytes = 0xFFFF'FFFFull;
 
     template<typename Number>
     bool readNumber(const std::map<std::string, JsonScalar>& object, const std::string& key, Number& out)
@@ -59,6 +72,35 @@ namespace {
             return false;
         out = *flag;
         return true;
+    }
+
+    // Short names of letters, digits, '-' and '_': they are shown and compared, never interpreted.
+    bool isPlainName(std::string_view text, std::size_t maxLength)
+    {
+        return !text.empty() && text.size() <= maxLength && std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+        });
+    }
+
+    // Why a profile cannot be served, if it cannot: every surface and layout devd makes follows
+    // from these fields, so a value out of reason would break devd rather than the device.
+    std::optional<std::string> outOfRange(const DeviceProfile& profile)
+    {
+        if (!isPlainName(profile.name, maxProfileNameLength))
+            return "has a profile name that is not a short plain name";
+        if (profile.screenWidth == 0 || profile.screenHeight == 0)
+            return "has an empty screen";
+        if (profile.screenWidth > maxScreenSide || profile.screenHeight > maxScreenSide)
+            return "has a screen side above " + std::to_string(maxScreenSide) + " pixels";
+        if (profile.dpi < minDpi || profile.dpi > maxDpi)
+            return "has dots per inch outside " + std::to_string(minDpi) + "-" + std::to_string(maxDpi);
+        if (profile.platformMajorVersion != 4 && profile.platformMajorVersion != 5)
+            return "names an unknown platform generation";
+        if (!isPlainName(profile.locale, maxLocaleLength))
+            return "has a locale that is not a locale name";
+        if (profile.memoryBytes < minMemoryBytes || profile.memoryBytes > maxMemoryBytes)
+            return "has a memory size outside 1 MiB-4 GiB";
+        return std::nullopt;
     }
 
 } // namespace
@@ -108,10 +150,8 @@ ControlResult<DeviceProfile> profileFromJson(std::string_view json)
     if (!complete)
         return ControlResult<DeviceProfile>::failure(
             "device profile lacks a field or has one of the wrong type");
-    if (profile.screenWidth == 0 || profile.screenHeight == 0 || profile.dpi == 0)
-        return ControlResult<DeviceProfile>::failure("device profile has an empty screen");
-    if (profile.platformMajorVersion != 4 && profile.platformMajorVersion != 5)
-        return ControlResult<DeviceProfile>::failure("device profile names an unknown platform generation");
+    if (auto reason = outOfRange(profile))
+        return ControlResult<DeviceProfile>::failure("device profile " + *reason);
     return profile;
 }
 

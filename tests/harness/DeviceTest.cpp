@@ -64,12 +64,17 @@ void DeviceTest::TearDown()
     kernel::setDeviceRoots({});
 }
 
-bool DeviceTest::boot()
+emu::BootOptions DeviceTest::bootOptions()
 {
     emu::BootOptions options;
     options.clock = emu::ClockMode::manual;
     options.devdExecutable = devdExecutable();
-    auto booted = emu::bootDevice(deviceDir_, options);
+    return options;
+}
+
+bool DeviceTest::boot()
+{
+    auto booted = emu::bootDevice(deviceDir_, bootOptions());
     if (!booted) {
         ADD_FAILURE() << "boot: " << booted.error();
         return false;
@@ -99,6 +104,16 @@ void DeviceTest::stopDevice()
             ::kill(-devdPid_, SIGKILL);
             ::waitpid(devdPid_, nullptr, 0);
         }
+        devdPid_ = 0;
+    }
+}
+
+void DeviceTest::killDevice()
+{
+    control_.reset();
+    if (devdPid_ > 0) {
+        ::kill(devdPid_, SIGKILL);
+        ::waitpid(devdPid_, nullptr, 0);
         devdPid_ = 0;
     }
 }

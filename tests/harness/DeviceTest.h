@@ -48,6 +48,10 @@ protected:
 
     // Stops devd (as a shutdown does) and boots the same folder again.
     bool restartDevice();
+    // Kills devd at once, as a crash would, and leaves its programs to themselves.
+    void killDevice();
+    // How the harness boots: the manual clock and the devd of the build tree.
+    static emu::BootOptions bootOptions();
 
     // Files under the device's `\`, by device path; nullopt when missing or outside the root.
     std::optional<std::string> readDeviceFile(std::u16string_view devicePath);

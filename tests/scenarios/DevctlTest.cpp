@@ -241,6 +241,29 @@ namespace {
         EXPECT_EQ(devctl({ "-d", second, "status" }).status, 1);
     }
 
+    TEST_F(DevctlTest, ARunningDeviceStopsWhateverItsProfileBecomes)
+    {
+        ::unsetenv(emu::devdOverrideVariable);
+        const std::string second = (deviceDir() / "second").string();
+        ASSERT_EQ(devctl({ "create", second }).status, 0);
+        DevctlRun booted = devctl({ "--json", "boot", second, "--clock", "manual" });
+        ASSERT_EQ(booted.status, 0) << booted.err;
+        const auto devdPid
+            = static_cast<pid_t>(std::get<std::int64_t>(emu::parseFlatJsonObject(booted.out)->at("devdPid")));
+
+        std::ofstream(emu::devicePaths::profile(second), std::ios::trunc) << "{\"profile\": ";
+        DevctlRun stopped = devctl({ "-d", second, "shutdown" });
+        EXPECT_EQ(stopped.status, 0) << stopped.err;
+        if (stopped.status != 0)
+            ::kill(devdPid, SIGKILL);
+        ::waitpid(devdPid, nullptr, 0);
+
+        DevctlRun refused = devctl({ "boot", second });
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("cannot boot " + second), std::string::npos) << refused.err;
+        EXPECT_FALSE(emu::controlSocketAccepts(second));
+    }
+
     TEST_F(DevctlTest, HelpAndReferenceComeFromTheCommandTable)
     {
         DevctlRun help = devctl({ "help" });

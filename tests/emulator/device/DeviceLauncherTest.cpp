@@ -1,6 +1,7 @@
 #include "emulator/control/DeviceLauncher.h"
 
 #include "emulator/device/DeviceFolder.h"
+#include "emulator/device/DeviceProfile.h"
 #include "tests/harness/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,51 @@ namespace {
                 << c.name << ": " << booted.error();
         }
         EXPECT_FALSE(fs::exists(scratch_ / "never-run.started"));
+    }
+
+    TEST_F(DeviceLauncherTest, MalformedProfilesAreRefusedBeforeDevdStarts)
+    {
+        const std::string valid = profileToJson(*findDeviceProfile("vga"));
+        auto withField = [&](const std::string& field, const std::string& value) {
+            const std::size_t start = valid.find("\"" + field + "\": ");
+            const std::size_t end = valid.find_first_of(",}", start);
+            return valid.substr(0, start) + "\"" + field + "\": " + value + valid.substr(end);
+        };
+        struct Case {
+            const char* protects;
+            std::string content;
+            const char* reasonPart;
+        };
+        const Case cases[] = {
+            { "text that is not JSON", "vga", "not a flat JSON object" },
+            { "an empty file", "", "not a flat JSON object" },
+            { "a field of the wrong type", withField("dpi", "\"192\""), "wrong type" },
+            { "a missing field", "{\"profile\": \"vga\"}", "lacks a field" },
+            { "a zero screen side", withField("screenWidth", "0"), "empty screen" },
+            { "a screen too large to allocate", withField("screenHeight", "100000"), "screen side above" },
+            { "a screen side past 32 bits", withField("screenWidth", "4294967296"), "wrong type" },
+            { "a dpi of zero", withField("dpi", "0"), "dots per inch" },
+            { "an absurd dpi", withField("dpi", "1000000"), "dots per inch" },
+            { "an unknown generation", withField("platformMajorVersion", "6"), "generation" },
+            { "an empty locale", withField("locale", "\"\""), "locale" },
+            { "a locale with control characters", withField("locale", "\"en\\u001b[2J\""), "locale" },
+            { "an empty profile name", withField("profile", "\"\""), "profile name" },
+            { "no memory", withField("memoryBytes", "0"), "memory size" },
+            { "memory past 32-bit status", withField("memoryBytes", "8589934592"), "memory size" },
+        };
+        const fs::path devd = script("never-run", "touch \"$0.started\"");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.protects);
+            std::ofstream(devicePaths::profile(device_), std::ios::trunc) << c.content;
+            auto booted = bootDevice(device_, with(devd));
+            ASSERT_FALSE(booted);
+            EXPECT_NE(booted.error().find("cannot boot"), std::string::npos) << booted.error();
+            EXPECT_NE(booted.error().find(c.reasonPart), std::string::npos) << booted.error();
+        }
+        EXPECT_FALSE(fs::exists(scratch_ / "never-run.started"));
+        // The limits leave every shipped profile bootable.
+        for (const DeviceProfile& profile : deviceProfiles())
+            EXPECT_TRUE(profileFromJson(profileToJson(profile))) << profile.name;
     }
 
 } // namespace
