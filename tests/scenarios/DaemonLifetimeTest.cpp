@@ -107,6 +107,7 @@ namespace {
             ASSERT_GT(sleepers.back(), 0) << c.name;
         }
         ASSERT_TRUE(restartDevice());
+        EXPECT_TRUE(programsOfDevice(emu::devicePaths::deviceSocket(deviceDir())).empty());
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(cases[i].name);
             if (cases[i].ended) {
