@@ -2,6 +2,7 @@
 // the floor: a raw SEQPACKET ping-pong with an echoing child process, same packet sizes.
 
 #include "emulator/control/DeviceControl.h"
+#include "emulator/device/DeviceProfile.h"
 #include "platform/ipc/Protocol.h"
 #include "platform/ipc/RequestChannel.h"
 #include "platform/ipc/SeqPacketSocket.h"
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -44,6 +46,8 @@ public:
             return;
         dir_ = pattern;
         std::filesystem::create_directories(dir_ / "root");
+        std::ofstream(kv::emu::devicePaths::profile(dir_))
+            << kv::emu::profileToJson(*kv::emu::findDeviceProfile(kv::emu::defaultProfileName));
         std::string devd = DEVD_EXECUTABLE, deviceFlag = "--device", device = dir_.string();
         std::string clockFlag = "--clock", manual = "manual";
         char* arguments[]

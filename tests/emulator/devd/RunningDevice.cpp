@@ -1,5 +1,7 @@
 #include "tests/emulator/devd/RunningDevice.h"
 
+#include "emulator/device/DeviceProfile.h"
+
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -23,6 +25,8 @@ RunningDevice::RunningDevice(std::chrono::milliseconds settleTimeout, const char
     dir_ = pattern;
     std::filesystem::create_directories(dir_ / "root" / "Programs");
     std::filesystem::copy_file(DEVD_TEST_PROGRAM, dir_ / "root" / "Programs" / "Tester.exe");
+    std::ofstream(kv::emu::devicePaths::profile(dir_))
+        << kv::emu::profileToJson(*kv::emu::findDeviceProfile(kv::emu::defaultProfileName));
 
     std::string devd = DEVD_EXECUTABLE;
     std::string device = dir_.string();
