@@ -15,6 +15,21 @@ namespace kv::ipc {
 template<typename... Messages> struct MessageList {
 };
 
+// Ids must be unique within a direction and leave the reply bit clear, or dispatch would route a
+// packet to the wrong handler. Protocol.h checks each list with it where the list is declared.
+template<typename... Requests> constexpr bool idsUnique(MessageList<Requests...>)
+{
+    const std::uint16_t ids[] = { Requests::id... };
+    for (std::size_t i = 0; i < sizeof...(Requests); ++i) {
+        if (ids[i] & replyBit)
+            return false;
+        for (std::size_t j = i + 1; j < sizeof...(Requests); ++j)
+            if (ids[i] == ids[j])
+                return false;
+    }
+    return true;
+}
+
 template<typename Message> std::vector<std::uint8_t> encodePayload(const Message& message)
 {
     WireWriter writer;

@@ -519,6 +519,7 @@ using DeviceRequests = MessageList<Hello, GetTime, Sleep, RegisterThread, Cancel
     PostQuitMessage, GetMessage, SendMessage, AwaitSendResult, ReplyMessage, RegisterMessage, SetTimer,
     KillTimer, InvalidateWindow, TakeUpdate, UpdateWindow, RegisterHotKey, UnregisterHotKey,
     ReleaseFunctionKey, KeyEvent, GetScreen, MapSurface, ReportDamage, ReportWindowTree, ReadScreen>;
+static_assert(idsUnique(DeviceRequests {}), "two device requests share an id");
 
 // ---- control socket: requests from devctl and the test harness -----------------------------
 
@@ -691,5 +692,6 @@ struct WindowTree {
 using ControlRequests = MessageList<ControlHello, QueryStatus, Shutdown, RunProgram, ListProcesses,
     KillProcess, WaitProcess, AdvanceClock, SyncDevice, SetLocalTime, ListWindows, Tap, PressKey, TypeText,
     Screenshot, Rotate, WindowTree>;
+static_assert(idsUnique(ControlRequests {}), "two control requests share an id");
 
 } // namespace kv::ipc

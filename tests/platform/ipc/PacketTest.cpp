@@ -102,16 +102,3 @@ TEST(Packet, DispatcherRoutesOnlyWellFormedRequests)
     EXPECT_EQ(seen, (std::vector<std::string> { "sleep 40000", "get_time" }));
     EXPECT_STREQ(Dispatcher<ControlRequests>::nameOf(AdvanceClock::id), "advance");
 }
-
-// Ids must be unique within a direction, or dispatch would route to the wrong handler.
-template<typename... Requests> constexpr bool idsUnique(MessageList<Requests...>)
-{
-    const std::uint16_t ids[] = { Requests::id... };
-    for (std::size_t i = 0; i < sizeof...(Requests); ++i)
-        for (std::size_t j = i + 1; j < sizeof...(Requests); ++j)
-            if (ids[i] == ids[j] || (ids[i] & replyBit))
-                return false;
-    return true;
-}
-static_assert(idsUnique(DeviceRequests {}));
-static_assert(idsUnique(ControlRequests {}));
