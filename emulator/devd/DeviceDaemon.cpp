@@ -1,12 +1,8 @@
 #include "emulator/devd/DeviceDaemon.h"
 
-#include "emulator/devd/DeviceDaemonReplies.h"
-
 #include "emulator/control/DeviceControl.h"
-#include "emulator/device/DeviceProfile.h"
 #include "platform/ipc/MessageCodec.h"
 #include "platform/kernel/DeviceFiles.h"
-#include "platform/kernel/TextConversion.h"
 
 #include <signal.h>
 #include <sys/epoll.h>
@@ -15,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace kv::devd {
 
@@ -36,13 +33,13 @@ namespace {
 DeviceDaemon::DeviceDaemon(const DaemonOptions& options)
     : options_(options)
     , clock_(options.clockMode)
-    , timers_(clock_, [this](std::uint32_t threadId) { deliverTo(threadId); })
+    , held_(clock_, *this)
 {
 }
 
 DeviceDaemon::~DeviceDaemon()
 {
-    processes_.reset();
+    services_.reset();
     if (deviceListener_.valid())
         std::filesystem::remove(paths::deviceSocket(options_.deviceDir));
     if (controlListener_.valid())
@@ -87,15 +84,12 @@ bool DeviceDaemon::setUp(std::string& failure)
 
     kv::kernel::setDeviceRoots({ paths::root(dir), paths::storageCard(dir) });
     log_ = std::make_unique<EventLog>(paths::logFolder(dir) / "events.log");
-    // The screen of the profile; a folder without one gets the default handheld's.
-    const auto profile = kv::emu::readDeviceProfile(dir);
-    screen_ = profile ? std::make_unique<DeviceScreen>(
-                  profile.value().screenWidth, profile.value().screenHeight, profile.value().dpi)
-                      : std::make_unique<DeviceScreen>(480, 640, 192);
-    processes_
-        = std::make_unique<ProcessTable>(LaunchSettings { std::filesystem::absolute(paths::deviceSocket(dir)),
+    context_ = std::make_unique<DeviceContext>(DeviceContext { dir, clock_, *log_, *this, held_, *this });
+    services_ = std::make_unique<DeviceServices>(*context_,
+        LaunchSettings { std::filesystem::absolute(paths::deviceSocket(dir)),
             std::filesystem::absolute(paths::root(dir)), std::filesystem::absolute(paths::storageCard(dir)),
-            std::filesystem::absolute(paths::registry(dir)) });
+            std::filesystem::absolute(paths::registry(dir)) },
+        options_.settleTimeout);
 
     // Every window surface is a descriptor held here; take what the host allows.
     if (rlimit files {}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
@@ -154,11 +148,13 @@ void DeviceDaemon::run()
                 shutdownNow();
                 break;
             }
-            case keyPidfd:
-                if (DeviceProcess* process = processes_->processByPidfd(static_cast<int>(value)))
-                    if (processes_->reap(*process))
+            case keyPidfd: {
+                ProcessTable& processes = services_->processes.table();
+                if (DeviceProcess* process = processes.processByPidfd(static_cast<int>(value)))
+                    if (processes.reap(*process))
                         processEnded(*process);
                 break;
+            }
             case keyConnection:
                 if (Connection* found = connection(value))
                     readFrom(*found);
@@ -170,10 +166,21 @@ void DeviceDaemon::run()
             break;
         clock_.fireDue();
         closeMarked();
-        driveTime();
-        expireTreeQueries();
+        services_->tick();
         closeMarked();
     }
+}
+
+int DeviceDaemon::loopTimeoutMs()
+{
+    int timeout = services_->loopTimeoutMs().value_or(-1);
+    if (const auto deadline = clock_.nextDeadline(); deadline && clock_.mode() == ClockMode::real) {
+        const std::uint64_t now = clock_.now();
+        const int untilDeadline
+            = *deadline <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(*deadline - now, 60000));
+        timeout = timeout < 0 ? untilDeadline : std::min(timeout, untilDeadline);
+    }
+    return timeout;
 }
 
 DeviceDaemon::Connection* DeviceDaemon::connection(std::uint64_t id)
@@ -227,12 +234,12 @@ void DeviceDaemon::readFrom(Connection& connection)
         return;
     }
     // One request at a time per connection: a client asks again only after its reply came.
-    if (awaitsReply(connection)) {
+    if (connection.awaitingReply) {
         misbehaved(connection, "new request while one is pending");
         return;
     }
     auto handler = [&](const auto& request, const PacketHeader& requestHeader) {
-        handle(connection, request, requestHeader);
+        dispatch(connection, request, requestHeader);
     };
     const DispatchOutcome outcome = connection.control
         ? Dispatcher<ControlRequests>::dispatch(received.packet, handler)
@@ -241,15 +248,119 @@ void DeviceDaemon::readFrom(Connection& connection)
         misbehaved(connection, outcome.failure);
 }
 
-bool DeviceDaemon::awaitsReply(const Connection& connection) const
+template<typename Request>
+void DeviceDaemon::dispatch(Connection& connection, const Request& request, const PacketHeader& header)
 {
-    if (!connection.control)
-        return connection.threadId != 0 && heldRequests_.count(connection.threadId) != 0;
-    const auto mine = [&](const HeldControl& held) { return held.connection == connection.id; };
-    return std::any_of(timeRequests_.begin(), timeRequests_.end(), mine)
-        || std::any_of(processWaits_.begin(), processWaits_.end(), mine)
-        || std::any_of(treeQueries_.begin(), treeQueries_.end(),
-            [&](const TreeQuery& query) { return mine(query.held); });
+    const Caller caller { { connection.id, header.messageId, header.sequence }, connection.processId,
+        connection.threadId };
+    // Set before the handler runs: a held request may be answered before the handler returns.
+    connection.awaitingReply = true;
+    if constexpr (std::is_same_v<Request, Hello>)
+        hello(connection, caller, request);
+    else if constexpr (std::is_same_v<Request, ControlHello>)
+        controlHello(connection, caller, request);
+    else if constexpr (std::is_same_v<Request, Shutdown>) {
+        shutdownNow();
+        finish(connection, caller, Answer<ControlDone>(ControlDone {}));
+    } else
+        finish(connection, caller, services_->handle(caller, request));
+}
+
+template<typename Reply>
+void DeviceDaemon::finish(Connection& connection, const Caller& caller, const Answer<Reply>& answer)
+{
+    if (answer.refusal()) {
+        misbehaved(connection, *answer.refusal());
+        return;
+    }
+    if (answer.reply()) {
+        const int descriptor = answer.descriptor().get();
+        Responder::reply(caller.address, *answer.reply(),
+            answer.descriptor() ? std::span<const int>(&descriptor, 1) : std::span<const int>());
+    }
+    answer.runFollowUp();
+}
+
+void DeviceDaemon::hello(Connection& c, const Caller& caller, const Hello& request)
+{
+    if (request.version != protocolVersion) {
+        misbehaved(c,
+            "hello: protocol version " + std::to_string(request.version) + ", this device speaks "
+                + std::to_string(protocolVersion));
+        return;
+    }
+    // Who a client is comes from the kernel, not from what it claims.
+    ProcessTable& processes = services_->processes.table();
+    DeviceProcess* process = processes.processByHostPid(c.peerPid);
+    if (!process) {
+        misbehaved(c, "hello: peer is not a device process");
+        return;
+    }
+    if (request.processId != process->id) {
+        misbehaved(c,
+            "hello: claims process " + std::to_string(request.processId) + " but is process "
+                + std::to_string(process->id));
+        return;
+    }
+    DeviceThread* thread = nullptr;
+    if (request.threadId == 0) {
+        DeviceThread& main = *processes.thread(process->mainThread);
+        thread = main.state == DeviceThread::State::starting ? &main : &processes.addThread(*process);
+    } else {
+        thread = processes.thread(request.threadId);
+        if (!thread || thread->processId != process->id || thread->state != DeviceThread::State::starting) {
+            misbehaved(c,
+                "hello: thread " + std::to_string(request.threadId) + " was not registered by this process");
+            return;
+        }
+    }
+    thread->state = DeviceThread::State::connected;
+    thread->connection = c.id;
+    c.greeted = true;
+    c.processId = process->id;
+    c.threadId = thread->id;
+    Responder::reply(caller.address, HelloReply { process->id, thread->id });
+}
+
+void DeviceDaemon::controlHello(Connection& c, const Caller& caller, const ControlHello& request)
+{
+    if (request.version != protocolVersion) {
+        Responder::reply(caller.address,
+            ControlDone { "protocol version " + std::to_string(request.version) + " refused, devd speaks "
+                + std::to_string(protocolVersion) });
+        misbehaved(c, "control_hello: protocol version " + std::to_string(request.version));
+        return;
+    }
+    c.greeted = true;
+    Responder::reply(caller.address, ControlDone {});
+}
+
+void DeviceDaemon::deliver(
+    const ReplyAddress& to, const std::vector<std::uint8_t>& payload, std::span<const int> descriptors)
+{
+    Connection* target = connection(to.connection);
+    if (!target)
+        return;
+    target->awaitingReply = false;
+    PacketHeader header;
+    header.messageId = static_cast<std::uint16_t>(to.requestId | replyBit);
+    header.sequence = to.sequence;
+    header.payloadLength = static_cast<std::uint32_t>(payload.size());
+    header.descriptorCount = static_cast<std::uint16_t>(descriptors.size());
+    // A client that does not read its replies is not waited for.
+    if (!target->socket.send(header, payload, descriptors))
+        misbehaved(*target, "does not take its replies");
+}
+
+void DeviceDaemon::disconnect(std::uint64_t id, const std::string& reason)
+{
+    Connection* target = connection(id);
+    if (!target)
+        return;
+    if (reason.empty())
+        target->closing = true;
+    else
+        misbehaved(*target, reason);
 }
 
 void DeviceDaemon::misbehaved(Connection& connection, const std::string& reason)
@@ -283,50 +394,49 @@ void DeviceDaemon::closeMarked()
 void DeviceDaemon::connectionClosed(Connection& connection)
 {
     if (connection.control) {
-        std::erase_if(
-            processWaits_, [&](const HeldControl& held) { return held.connection == connection.id; });
-        std::erase_if(
-            timeRequests_, [&](const HeldControl& held) { return held.connection == connection.id; });
-        std::erase_if(
-            treeQueries_, [&](const TreeQuery& query) { return query.held.connection == connection.id; });
+        services_->controlClientGone(connection.id);
         return;
     }
-    if (DeviceThread* thread = processes_->thread(connection.threadId);
+    if (DeviceThread* thread = services_->processes.table().thread(connection.threadId);
         thread && thread->state == DeviceThread::State::connected && thread->connection == connection.id)
         threadEnded(*thread);
 }
 
-DeviceProcess* DeviceDaemon::startProcess(
-    const std::u16string& modulePath, const std::u16string& commandLine, std::uint32_t& error)
+void DeviceDaemon::processStarted(DeviceProcess& process)
 {
-    const auto started = processes_->start(modulePath, commandLine);
-    error = started.error;
-    if (!started.process) {
-        log_->write(clock_.now(),
-            "cannot start " + kv::kernel::toUtf8(modulePath) + ": error " + std::to_string(error));
-        return nullptr;
+    watch(process.pidfd.get(), keyPidfd | static_cast<std::uint32_t>(process.pidfd.get()));
+    services_->processStarted(process);
+}
+
+void DeviceDaemon::threadEnded(DeviceThread& thread)
+{
+    thread.state = DeviceThread::State::ended;
+    held_.drop(thread.id);
+    services_->threadEnded(thread);
+}
+
+void DeviceDaemon::processEnded(DeviceProcess& process)
+{
+    log_->write(
+        clock_.now(), describeProcess(process) + " exited with code " + std::to_string(process.exitCode));
+    for (std::uint32_t threadId : process.threads) {
+        DeviceThread& thread = *services_->processes.table().thread(threadId);
+        if (thread.state == DeviceThread::State::connected)
+            disconnect(thread.connection, {});
+        threadEnded(thread);
     }
-    watch(started.process->pidfd.get(), keyPidfd | static_cast<std::uint32_t>(started.process->pidfd.get()));
-    log_->write(clock_.now(),
-        describeProcess(*started.process) + " started, command line \"" + kv::kernel::toUtf8(commandLine)
-            + "\"");
-    return started.process;
+    services_->processEnded(process);
+}
+
+void DeviceDaemon::windowDestroyed(const DeviceWindow& window)
+{
+    services_->windowDestroyed(window);
 }
 
 void DeviceDaemon::shutdownNow()
 {
     stopping_ = true;
-    processes_->killAll();
-    for (const auto& held : timeRequests_)
-        replyToControl(held, ControlDone { "device shut down" });
-    for (const auto& held : processWaits_) {
-        if (held.requestId == WaitProcess::id)
-            replyToControl(held, ExitReply { "device shut down", 0 });
-        else
-            replyToControl(held, ControlDone { "device shut down" });
-    }
-    timeRequests_.clear();
-    processWaits_.clear();
+    services_->stopping();
     log_->write(clock_.now(), "device stopped");
 }
 

@@ -1,0 +1,89 @@
+#include "emulator/devd/DeviceServices.h"
+
+#include <algorithm>
+
+namespace kv::devd {
+
+DeviceServices::DeviceServices(
+    DeviceContext& device, LaunchSettings launch, std::chrono::milliseconds settleTimeout)
+    : processes(device, std::move(launch))
+    , mutexes(device)
+    , time(device, processes, mutexes)
+    , screen(device, windows, messages)
+    , windows(device, messages, screen)
+    , messages(device, processes, windows)
+    , input(device, windows, messages)
+    , trees(device, windows, messages)
+    , status(device, processes)
+    , settler(device, processes, settleTimeout)
+{
+}
+
+void DeviceServices::processStarted(DeviceProcess& process)
+{
+    forEach([&](auto& service) {
+        if constexpr (requires { service.processStarted(process); })
+            service.processStarted(process);
+    });
+}
+
+void DeviceServices::threadEnded(DeviceThread& thread)
+{
+    forEach([&](auto& service) {
+        if constexpr (requires { service.threadEnded(thread); })
+            service.threadEnded(thread);
+    });
+}
+
+void DeviceServices::processEnded(DeviceProcess& process)
+{
+    forEach([&](auto& service) {
+        if constexpr (requires { service.processEnded(process); })
+            service.processEnded(process);
+    });
+}
+
+void DeviceServices::windowDestroyed(const DeviceWindow& window)
+{
+    forEach([&](auto& service) {
+        if constexpr (requires { service.windowDestroyed(window); })
+            service.windowDestroyed(window);
+    });
+}
+
+void DeviceServices::controlClientGone(std::uint64_t connection)
+{
+    forEach([&](auto& service) {
+        if constexpr (requires { service.controlClientGone(connection); })
+            service.controlClientGone(connection);
+    });
+}
+
+void DeviceServices::stopping()
+{
+    forEach([&](auto& service) {
+        if constexpr (requires { service.stopping(); })
+            service.stopping();
+    });
+}
+
+void DeviceServices::tick()
+{
+    forEach([&](auto& service) {
+        if constexpr (requires { service.tick(); })
+            service.tick();
+    });
+}
+
+std::optional<int> DeviceServices::loopTimeoutMs()
+{
+    std::optional<int> shortest;
+    forEach([&](auto& service) {
+        if constexpr (requires { service.loopTimeoutMs(); })
+            if (const std::optional<int> wanted = service.loopTimeoutMs())
+                shortest = shortest ? std::min(*shortest, *wanted) : *wanted;
+    });
+    return shortest;
+}
+
+} // namespace kv::devd

@@ -1,0 +1,151 @@
+#include "emulator/devd/InputRouter.h"
+
+#include "emulator/devd/MessageService.h"
+#include "emulator/devd/WindowManager.h"
+
+#include "platform/ui/MessageNumbers.h"
+
+#include <cstdio>
+
+namespace kv::devd {
+
+using namespace kv::ipc;
+namespace ui = kv::ui;
+
+namespace {
+
+    // Keys that the handheld's hardware buttons send together with the Windows key.
+    bool isHardwareButton(std::uint8_t key)
+    {
+        return (key >= ui::key::app1 && key <= ui::key::app6) || key == ui::key::power || key == ui::key::talk
+            || key == ui::key::end || key == ui::key::leftSoftKey || key == ui::key::rightSoftKey
+            || key == ui::key::flip || key == ui::key::process;
+    }
+
+    std::uint32_t modifierOf(std::uint8_t key)
+    {
+        switch (key) {
+        case 0x10:
+            return ui::modifier::shift;
+        case 0x11:
+            return ui::modifier::control;
+        case 0x12:
+            return ui::modifier::alt;
+        case ui::key::windows:
+            return ui::modifier::windows;
+        default:
+            return 0;
+        }
+    }
+
+} // namespace
+
+InputRouter::InputRouter(DeviceContext& device, WindowManager& windows, MessageService& messages)
+    : device_(device)
+    , windows_(windows)
+    , messages_(messages)
+{
+}
+
+Answer<ErrorReply> InputRouter::handle(const Caller&, const RegisterHotKey& request)
+{
+    if (!windows_.windows().find(request.window))
+        return ErrorReply { errorInvalidWindowHandle };
+    const bool added = request.virtualKey <= 0xff
+        && hotKeys_.add(request.window, request.hotKeyId, request.modifiers, request.virtualKey);
+    return ErrorReply { added ? errorSuccess
+                              : std::uint32_t { request.virtualKey > 0xff ? errorInvalidParameter
+                                                                          : errorHotKeyAlreadyRegistered } };
+}
+
+Answer<ErrorReply> InputRouter::handle(const Caller&, const UnregisterHotKey& request)
+{
+    const bool removed = hotKeys_.remove(request.window, request.hotKeyId);
+    return ErrorReply { removed ? errorSuccess : std::uint32_t { errorInvalidParameter } };
+}
+
+Answer<ErrorReply> InputRouter::handle(const Caller&, const ReleaseFunctionKey& request)
+{
+    hotKeys_.release(request.modifiers, request.virtualKey);
+    return ErrorReply {};
+}
+
+Answer<EmptyReply> InputRouter::handle(const Caller&, const KeyEvent& request)
+{
+    return Answer<EmptyReply>(EmptyReply {}).andThen([this, request] {
+        if (!(request.flags & ui::keyEventSilent))
+            device_.log.write(device_.clock.now(), "key click");
+        keyStroke(request.virtualKey, (request.flags & ui::keyEventKeyUp) != 0);
+    });
+}
+
+void InputRouter::windowDestroyed(const DeviceWindow& window)
+{
+    hotKeys_.removeWindow(window.id);
+}
+
+void InputRouter::keyStroke(std::uint8_t virtualKey, bool up)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "key 0x%02X %s", virtualKey, up ? "up" : "down");
+    device_.log.write(device_.clock.now(), text);
+    if (const std::uint32_t modifier = modifierOf(virtualKey))
+        heldModifiers_ = up ? heldModifiers_ & ~modifier : heldModifiers_ | modifier;
+    const std::uint32_t modifiers
+        = heldModifiers_ | (isHardwareButton(virtualKey) ? ui::modifier::windows : 0);
+    const WindowTable& windows = windows_.windows();
+    if (const auto hotKey = hotKeys_.match(modifiers, virtualKey)) {
+        // The hot key owns the key: its window hears of it once, nobody else at all.
+        const bool onRelease = (hotKey->modifiers & ui::modifier::keyUp) != 0;
+        if (up == onRelease)
+            if (const DeviceWindow* window = windows.find(hotKey->window))
+                messages_.post(*window, ui::message::hotKey, hotKey->id,
+                    (std::uint32_t { virtualKey } << 16) | (hotKey->modifiers & 0xffff), true);
+        return;
+    }
+    if (const DeviceWindow* focus = windows.find(windows.foreground()))
+        messages_.post(
+            *focus, up ? ui::message::keyUp : ui::message::keyDown, virtualKey, up ? 0xC0000001u : 1u, true);
+}
+
+Answer<ControlDone> InputRouter::handle(const Caller&, const Tap& request)
+{
+    const WindowTable& windows = windows_.windows();
+    const auto target = windows.windowAt(request.x, request.y);
+    device_.log.write(
+        device_.clock.now(), "tap " + std::to_string(request.x) + " " + std::to_string(request.y));
+    if (!target)
+        return ControlDone {};
+    // A tap activates the window it lands on, as a click does.
+    if (windows.foreground() != *target)
+        windows_.activate(*target, ui::activeByClick);
+    const DeviceWindow& window = *windows.find(*target);
+    // Client coordinates in the low and high words, as the handheld packs them.
+    const std::uint32_t point = (static_cast<std::uint32_t>((request.y - window.rect.y) & 0xffff) << 16)
+        | static_cast<std::uint32_t>((request.x - window.rect.x) & 0xffff);
+    std::uint32_t error = messages_.post(window, ui::message::stylusDown, 1, point, true);
+    if (error == errorSuccess)
+        error = messages_.post(window, ui::message::stylusUp, 0, point, true);
+    return ControlDone { error == errorSuccess ? "" : "the window under the point does not take input" };
+}
+
+Answer<ControlDone> InputRouter::handle(const Caller&, const PressKey& request)
+{
+    keyStroke(request.virtualKey, false);
+    keyStroke(request.virtualKey, true);
+    return ControlDone {};
+}
+
+Answer<ControlDone> InputRouter::handle(const Caller&, const TypeText& request)
+{
+    const WindowTable& windows = windows_.windows();
+    const DeviceWindow* focus = windows.find(windows.foreground());
+    if (!focus)
+        return ControlDone { "no window has the focus" };
+    for (char16_t character : request.text)
+        if (messages_.post(*focus, ui::message::character, character, 1, true) != errorSuccess)
+            return ControlDone { "the focus window does not take input" };
+    return ControlDone {};
+}
+
+} // namespace kv::devd

@@ -1,0 +1,28 @@
+#include "emulator/devd/StatusService.h"
+
+#include "emulator/devd/ProcessService.h"
+#include "emulator/device/DeviceProfile.h"
+
+namespace kv::devd {
+
+using namespace kv::ipc;
+
+StatusService::StatusService(DeviceContext& device, ProcessService& processes)
+    : device_(device)
+    , processes_(processes)
+{
+}
+
+Answer<StatusReply> StatusService::handle(const Caller&, const QueryStatus&)
+{
+    StatusReply reply;
+    if (const auto profile = kv::emu::readDeviceProfile(device_.deviceDir))
+        reply.profile = profile.value().name;
+    reply.clockMode = device_.clock.mode() == ClockMode::manual ? 1 : 0;
+    reply.tickCount = device_.clock.tickCount();
+    reply.localTimeMs = device_.clock.localTimeMs();
+    reply.processCount = processes_.table().runningCount();
+    return reply;
+}
+
+} // namespace kv::devd
