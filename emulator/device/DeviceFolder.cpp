@@ -2,11 +2,8 @@
 
 #include "emulator/control/DeviceControl.h"
 #include "emulator/device/DeviceProfile.h"
-#include "platform/kernel/DefaultRegistry.h"
-#include "platform/kernel/Locale.h"
+#include "emulator/device/FactoryState.h"
 
-#include <array>
-#include <cstdlib>
 #include <fstream>
 #include <system_error>
 
@@ -15,14 +12,6 @@ namespace kv::emu {
 namespace {
 
     namespace fs = std::filesystem;
-
-    // The object store's standard folders, parents first.
-    constexpr std::array<const char*, 4> standardFolders = {
-        "Windows",
-        "Windows/StartUp",
-        "Program Files",
-        "My Documents",
-    };
 
     // Written beside the target and renamed over it, so a crash never leaves half a profile.
     bool writeFileAtomically(const fs::path& target, const std::string& content)
@@ -45,23 +34,6 @@ namespace {
         return true;
     }
 
-    // The registry layer works on one database per process; point it at the new device for the
-    // seeding and back where it was afterwards, so a caller's own registry is left alone.
-    kernel::RegResult seedRegistry(const fs::path& database, const DeviceProfile& profile)
-    {
-        const std::string previous = kernel::registryPath();
-        const char* fromEnvironment = std::getenv(kernel::registryPathVariable);
-        const bool previousFromEnvironment = fromEnvironment && previous == fromEnvironment;
-        kernel::setRegistryPath(database.string());
-        kernel::RegResult result
-            = kernel::seedDefaultRegistry(static_cast<int>(profile.platformMajorVersion));
-        if (const kernel::LocaleInfo* locale = kernel::findLocale(profile.locale);
-            result == kernel::regSuccess && locale)
-            result = kernel::writeUserLocale(locale->id);
-        kernel::setRegistryPath(previousFromEnvironment ? std::string {} : previous);
-        return result;
-    }
-
     ControlStatus layOut(const fs::path& dir, const DeviceProfile& profile)
     {
         std::error_code error;
@@ -71,17 +43,10 @@ namespace {
             if (error)
                 return ControlStatus::failure("cannot create " + folder.string() + ": " + error.message());
         }
-        for (const char* folder : standardFolders) {
-            fs::path hostFolder = devicePaths::root(dir) / folder;
-            fs::create_directory(hostFolder, error);
-            if (error)
-                return ControlStatus::failure(
-                    "cannot create " + hostFolder.string() + ": " + error.message());
-        }
-        if (kernel::RegResult seeded = seedRegistry(devicePaths::registry(dir), profile);
-            seeded != kernel::regSuccess)
-            return ControlStatus::failure("cannot write the factory registry "
-                + devicePaths::registry(dir).string() + " (registry error " + std::to_string(seeded) + ")");
+        if (ControlStatus folders = layOutObjectStore(devicePaths::root(dir)); !folders)
+            return folders;
+        if (ControlStatus registry = writeFactoryRegistry(devicePaths::registry(dir), profile); !registry)
+            return registry;
         if (!writeFileAtomically(devicePaths::profile(dir), profileToJson(profile)))
             return ControlStatus::failure("cannot write " + devicePaths::profile(dir).string());
         return Done {};
