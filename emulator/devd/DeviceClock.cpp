@@ -1,5 +1,6 @@
 #include "emulator/devd/DeviceClock.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace kv::devd {
@@ -21,17 +22,23 @@ DeviceClock::DeviceClock(ClockMode mode)
     localAtBootMs_ = utcMs + utcOffsetMs_;
 }
 
-std::uint64_t DeviceClock::now() const
+std::uint64_t DeviceClock::elapsed() const
 {
     if (mode_ == ClockMode::manual)
         return manualNow_;
-    const auto elapsed = std::chrono::steady_clock::now() - hostBoot_;
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    const auto sinceBoot = std::chrono::steady_clock::now() - hostBoot_;
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot).count());
+}
+
+std::uint64_t DeviceClock::now() const
+{
+    return (suspendedAt_ ? *suspendedAt_ : elapsed()) - asleepMs_;
 }
 
 std::int64_t DeviceClock::localTimeMs() const
 {
-    return localAtBootMs_ + static_cast<std::int64_t>(now()) + localAdjustMs_;
+    return localAtBootMs_ + static_cast<std::int64_t>(elapsed()) + localAdjustMs_;
 }
 
 std::int64_t DeviceClock::systemTimeMs() const
@@ -41,14 +48,37 @@ std::int64_t DeviceClock::systemTimeMs() const
 
 void DeviceClock::setLocalTime(std::int64_t localTimeMs)
 {
-    localAdjustMs_ = localTimeMs - localAtBootMs_ - static_cast<std::int64_t>(now());
+    localAdjustMs_ = localTimeMs - localAtBootMs_ - static_cast<std::int64_t>(elapsed());
+}
+
+void DeviceClock::suspend()
+{
+    if (!suspendedAt_)
+        suspendedAt_ = elapsed();
+}
+
+void DeviceClock::resume()
+{
+    if (!suspendedAt_)
+        return;
+    asleepMs_ += elapsed() - *suspendedAt_;
+    suspendedAt_.reset();
 }
 
 DeviceClock::TimerId DeviceClock::schedule(std::uint64_t deadline, std::function<void()> action)
 {
     const TimerId id = nextTimer_++;
-    timers_.emplace(std::pair { deadline, id }, std::move(action));
-    deadlines_.emplace(id, deadline);
+    const auto key = static_cast<std::int64_t>(deadline);
+    tickTimers_.emplace(std::pair { key, id }, std::move(action));
+    deadlines_.emplace(id, std::pair { &tickTimers_, key });
+    return id;
+}
+
+DeviceClock::TimerId DeviceClock::scheduleAtLocalTime(std::int64_t localTimeMs, std::function<void()> action)
+{
+    const TimerId id = nextTimer_++;
+    wallTimers_.emplace(std::pair { localTimeMs, id }, std::move(action));
+    deadlines_.emplace(id, std::pair { &wallTimers_, localTimeMs });
     return id;
 }
 
@@ -57,25 +87,49 @@ void DeviceClock::cancel(TimerId timer)
     auto found = deadlines_.find(timer);
     if (found == deadlines_.end())
         return;
-    timers_.erase({ found->second, timer });
+    found->second.first->erase({ found->second.second, timer });
     deadlines_.erase(found);
+}
+
+std::optional<std::int64_t> DeviceClock::tickFront() const
+{
+    if (tickTimers_.empty() || suspendedAt_)
+        return std::nullopt;
+    return tickTimers_.begin()->first.first + static_cast<std::int64_t>(asleepMs_);
+}
+
+std::optional<std::int64_t> DeviceClock::wallFront() const
+{
+    if (wallTimers_.empty())
+        return std::nullopt;
+    return wallTimers_.begin()->first.first - localAtBootMs_ - localAdjustMs_;
 }
 
 std::optional<std::uint64_t> DeviceClock::nextDeadline() const
 {
-    if (timers_.empty())
+    const auto tick = tickFront();
+    const auto wall = wallFront();
+    if (!tick && !wall)
         return std::nullopt;
-    return timers_.begin()->first.first;
+    const std::int64_t earliest = std::min(tick.value_or(wall.value_or(0)), wall.value_or(tick.value_or(0)));
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(earliest, 0));
 }
 
 void DeviceClock::fireDue()
 {
-    const std::uint64_t current = now();
-    while (!timers_.empty() && timers_.begin()->first.first <= current) {
-        auto first = timers_.begin();
+    for (;;) {
+        const auto current = static_cast<std::int64_t>(elapsed());
+        const auto tick = tickFront();
+        const auto wall = wallFront();
+        const bool tickDue = tick && *tick <= current;
+        const bool wallDue = wall && *wall <= current;
+        if (!tickDue && !wallDue)
+            return;
+        Queue& queue = tickDue && (!wallDue || *tick <= *wall) ? tickTimers_ : wallTimers_;
+        auto first = queue.begin();
         auto action = std::move(first->second);
         deadlines_.erase(first->first.second);
-        timers_.erase(first);
+        queue.erase(first);
         action();
     }
 }

@@ -49,3 +49,53 @@ TEST(DeviceClock, LocalTimeIsSetAndMovesWithTheClock)
     EXPECT_EQ(clock.systemTimeMs(), 5'000'500); // the manual clock's zone is UTC
     EXPECT_EQ(clock.tickCount(), 1500u);
 }
+
+TEST(DeviceClock, SuspendStopsTheTickTimelineButNotLocalTimeOrWakeUps)
+{
+    DeviceClock clock(ClockMode::manual);
+    std::string fired;
+    clock.schedule(1000, [&] { fired += "t"; });
+    clock.scheduleAtLocalTime(DeviceClock::manualBootLocalTimeMs + 5000, [&] {
+        fired += "w";
+        clock.resume();
+    });
+    clock.jumpTo(400);
+    clock.suspend();
+    clock.suspend();
+    // Asleep, only the wake-up counts.
+    EXPECT_EQ(clock.nextDeadline(), 5000u);
+    clock.jumpTo(4999);
+    clock.fireDue();
+    EXPECT_EQ(fired, "");
+    EXPECT_EQ(clock.now(), 400u);
+    EXPECT_EQ(clock.localTimeMs(), DeviceClock::manualBootLocalTimeMs + 4999);
+
+    clock.jumpTo(5000);
+    clock.fireDue();
+    EXPECT_EQ(fired, "w");
+    EXPECT_FALSE(clock.suspended());
+    // The tick timer still has 600 ms to go, counted from the wake-up.
+    EXPECT_EQ(clock.now(), 400u);
+    EXPECT_EQ(clock.nextDeadline(), 5600u);
+    clock.jumpTo(5599);
+    clock.fireDue();
+    EXPECT_EQ(fired, "w");
+    clock.jumpTo(5600);
+    clock.fireDue();
+    EXPECT_EQ(fired, "wt");
+    EXPECT_EQ(clock.tickCount(), 1000u);
+}
+
+TEST(DeviceClock, WakeUpsFollowTheLocalTimeWhenItIsSet)
+{
+    DeviceClock clock(ClockMode::manual);
+    bool fired = false;
+    const std::int64_t eight = 1'200'000'000'000;
+    clock.scheduleAtLocalTime(eight, [&] { fired = true; });
+    clock.setLocalTime(eight - 60'000);
+    EXPECT_EQ(clock.nextDeadline(), 60'000u);
+    clock.setLocalTime(eight + 1);
+    EXPECT_EQ(clock.nextDeadline(), 0u);
+    clock.fireDue();
+    EXPECT_TRUE(fired);
+}
