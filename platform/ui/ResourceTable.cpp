@@ -2,14 +2,14 @@
 
 #include "platform/gfx/ImageDecoder.h"
 
-#include <atomic>
+#include <mutex>
 
 namespace kv::ui {
 
 namespace {
 
-    const ResourceTable emptyTable {};
-    std::atomic<const ResourceTable*> registered { &emptyTable };
+    std::mutex registeredMutex;
+    ResourceTable registered;
 
     template<typename Resource> const Resource* findById(std::span<const Resource> resources, ResourceId id)
     {
@@ -23,12 +23,14 @@ namespace {
 
 void setProgramResources(const ResourceTable& table)
 {
-    registered = &table;
+    std::lock_guard lock(registeredMutex);
+    registered = table;
 }
 
-const ResourceTable& programResources()
+ResourceTable programResources()
 {
-    return *registered.load();
+    std::lock_guard lock(registeredMutex);
+    return registered;
 }
 
 std::optional<std::span<const std::uint8_t>> findRawData(ResourceId id, const ResourceTable& table)

@@ -60,9 +60,10 @@ struct ResourceTable {
     std::span<const StringResource> strings;
 };
 
-// The running program's resources; an empty table until a program registers its own.
+// The running program's resources; an empty table until a program registers its own. The table
+// is kept by value: its spans point at the program's constant data.
 void setProgramResources(const ResourceTable& table);
-const ResourceTable& programResources();
+ResourceTable programResources();
 
 std::optional<std::span<const std::uint8_t>> findRawData(
     ResourceId id, const ResourceTable& table = programResources());
