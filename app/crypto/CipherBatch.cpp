@@ -1,10 +1,10 @@
 #include "app/crypto/CipherBatch.h"
 
 #include "app/crypto/StreamSweep.h"
-#include "app/crypto/TemporaryOutput.h"
 #include "platform/kernel/DeviceFiles.h"
 
 #include <algorithm>
+#include <map>
 
 namespace kv {
 
@@ -34,28 +34,39 @@ CipherResult CipherBatch::decrypt(std::u16string_view plainPath, const Digest& d
     return add(CipherDirection::decrypt, plainPath, digest, sink);
 }
 
+void CipherBatch::enterFolder(std::u16string_view folderPath)
+{
+    if (const auto host = kernel::resolveDevicePath(folderPath)) {
+        if (auto folder = kernel::OpenedFolder::open(*host))
+            enteredFolders_.push_back(std::move(folder));
+    }
+}
+
 CipherResult CipherBatch::add(
     CipherDirection direction, std::u16string_view plainPath, const Digest& digest, ProgressSink* sink)
 {
-    // Two pending files must not claim one name (one's output being the other's temporary
-    // name): the pending ones are finished first.
-    const std::u16string finalPath
-        = direction == CipherDirection::encrypt ? encryptedPathFor(plainPath) : std::u16string(plainPath);
-    const std::u16string temporaryKey = sameFileKey(TemporaryOutput::temporaryNameFor(plainPath));
-    const std::u16string finalKey = sameFileKey(finalPath);
-    if (claimed_.contains(temporaryKey) || claimed_.contains(finalKey))
+    // One file's output must not be another pending file's input (encrypting "a" and "a.kvenc"
+    // together): the pending ones are finished first, as one at a time would have.
+    const std::u16string plainKey = sameFileKey(plainPath);
+    const std::u16string encryptedKey = sameFileKey(encryptedPathFor(plainPath));
+    if (claimed_.contains(plainKey) || claimed_.contains(encryptedKey))
         commit();
 
     ScopedStreamSweep sweep;
-    std::unique_ptr<TemporaryOutput> out;
-    const CipherResult written = writeCipherOutput(direction, plainPath, digest, sink, out);
+    CipherWork work;
+    work.direction = direction;
+    work.plainPath = plainPath;
+    CipherResult written = writeCipherOutput(work, digest, sink, false);
+    if (written == CipherResult::WriteError && !pending_.empty()) {
+        // Perhaps no room beside the pending outputs: committing them frees their sources.
+        commit();
+        written = writeCipherOutput(work, digest, sink, false);
+    }
     if (written != CipherResult::Ok)
         return written;
-    if (!out->closeUncommitted())
-        return CipherResult::WriteError;
-    pending_.push_back({ direction, std::u16string(plainPath), out->temporaryPath() });
-    claimed_.insert(temporaryKey);
-    claimed_.insert(finalKey);
+    pending_.push_back(std::move(work));
+    claimed_.insert(plainKey);
+    claimed_.insert(encryptedKey);
     return CipherResult::Ok;
 }
 
@@ -63,55 +74,40 @@ CipherResult CipherBatch::commit()
 {
     if (pending_.empty())
         return CipherResult::Ok;
-    const std::vector<Pending> pending = std::move(pending_);
+    std::vector<CipherWork> pending = std::move(pending_);
     pending_.clear();
     claimed_.clear();
 
     // One flush per file system; the folders of the outputs name them.
-    std::set<std::u16string> folderKeys;
-    std::vector<std::u16string> folders;
-    for (const auto& file : pending) {
-        const std::u16string_view folder
-            = std::u16string_view(file.temporaryPath).substr(0, file.temporaryPath.rfind(u'\\') + 1);
-        if (folderKeys.insert(sameFileKey(folder)).second)
-            folders.emplace_back(folder);
-    }
-    if (!kernel::syncFileSystems(folders)) {
-        // Not known to be durable: nothing may replace a source.
-        for (const auto& file : pending)
-            kernel::deleteFile(file.temporaryPath);
-        return CipherResult::WriteError;
+    std::map<dev_t, const kernel::OpenedFolder*> fileSystems;
+    for (const auto& work : pending)
+        fileSystems.emplace(work.output->folder()->fileSystem(), work.output->folder().get());
+    for (const auto& [device, folder] : fileSystems) {
+        if (!folder->syncFileSystem())
+            return CipherResult::WriteError; // not known to be durable: the outputs are dropped
     }
 
     CipherResult result = CipherResult::Ok;
-    std::vector<const Pending*> placedFiles;
-    std::set<std::u16string> placedNames;
-    for (const auto& file : pending) {
-        const bool encrypting = file.direction == CipherDirection::encrypt;
-        const std::u16string finalPath = encrypting ? encryptedPathFor(file.plainPath) : file.plainPath;
-        if (!TemporaryOutput::moveIntoPlace(file.temporaryPath, finalPath)) {
-            result = CipherResult::WriteError;
+    std::map<const kernel::OpenedFolder*, std::shared_ptr<kernel::OpenedFolder>> placedFolders;
+    for (auto& work : pending) {
+        const auto folder = work.output->folder();
+        if (const CipherResult placed = placeCipherOutput(work); placed != CipherResult::Ok) {
+            result = placed;
             continue;
         }
-        placedFiles.push_back(&file);
-        placedNames.insert(sameFileKey(finalPath));
+        placedFolders.emplace(folder.get(), folder);
     }
     // The new names are made durable before any source goes, so that a power loss never finds
     // a source removed and its output still under the temporary name.
-    if (!kernel::syncFileSystems(folders))
-        return CipherResult::WriteError; // sources and outputs both stay
-
-    for (const Pending* file : placedFiles) {
-        // A name one file's output took may be another file's input (encrypting "a" and
-        // "a.kvenc" together): that input is gone already, and what is there now must stay.
-        const std::u16string inputPath = file->direction == CipherDirection::encrypt
-            ? file->plainPath
-            : encryptedPathFor(file->plainPath);
-        if (placedNames.contains(sameFileKey(inputPath)))
+    for (const auto& [key, folder] : placedFolders) {
+        if (!folder->sync())
+            return CipherResult::WriteError; // sources and outputs both stay
+    }
+    for (auto& work : pending) {
+        if (!work.output)
             continue;
-        if (const CipherResult removed = removeCipherInput(file->direction, file->plainPath);
-            removed != CipherResult::Ok)
-            result = removed;
+        if (const CipherResult finished = finishCipherInput(work); finished != CipherResult::Ok)
+            result = finished;
     }
     return result;
 }

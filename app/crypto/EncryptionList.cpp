@@ -2,6 +2,7 @@
 #include "app/crypto/CipherBatch.h"
 #include "common/ListArchive.h"
 #include "platform/kernel/DeviceFiles.h"
+#include "platform/kernel/ExclusiveTempFile.h"
 
 #include <algorithm>
 #include <set>
@@ -47,7 +48,10 @@ namespace {
         if (prefix.back() != u'\\')
             prefix += u'\\';
         for (const auto& item : kernel::findFiles(prefix + u"*")) {
-            if (isFolderAttribute(item.attributes) || isHiddenAttribute(item.attributes))
+            // Temporary outputs are skipped by name too: where the file system cannot mark them
+            // hidden, a live or abandoned one must still never be taken for a user's file.
+            if (isFolderAttribute(item.attributes) || isHiddenAttribute(item.attributes)
+                || kernel::ExclusiveTempFile::isTemporaryName(item.name))
                 continue;
             const bool marked = item.name.find(encryptedExtension) != std::u16string::npos;
             if (mode == CollectMode::encryption) {
@@ -184,9 +188,20 @@ std::vector<std::u16string> EncryptionList::collectFiles(CollectMode mode) const
     return unique;
 }
 
+void EncryptionList::enterFolders(CipherBatch& batch) const
+{
+    std::set<std::u16string> entered;
+    for (const auto& entry : entries_) {
+        const std::u16string folder(folderPart(entry));
+        if (!folder.empty() && entered.insert(sameFileKey(folder)).second)
+            batch.enterFolder(folder);
+    }
+}
+
 CipherResult EncryptionList::encryptAll(const Digest& digest) const
 {
     CipherBatch batch;
+    enterFolders(batch);
     CipherResult result = CipherResult::Ok;
     for (const auto& file : collectFiles(CollectMode::encryption)) {
         const CipherResult fileResult = batch.encrypt(file, digest, nullptr);
@@ -200,6 +215,7 @@ CipherResult EncryptionList::encryptAll(const Digest& digest) const
 CipherResult EncryptionList::decryptAll(const Digest& digest) const
 {
     CipherBatch batch;
+    enterFolders(batch);
     CipherResult result = CipherResult::Ok;
     for (const auto& file : collectFiles(CollectMode::decryption)) {
         const CipherResult fileResult = batch.decrypt(file, digest, nullptr);

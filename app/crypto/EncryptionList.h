@@ -18,6 +18,8 @@ inline constexpr std::u16string_view longTermListFileName = u"EncListLong.dat";
 
 enum class CollectMode { encryption, decryption };
 
+class CipherBatch;
+
 class EncryptionList {
 public:
     void setPath(std::u16string path) { path_ = std::move(path); }
@@ -54,6 +56,8 @@ public:
 
 private:
     bool dropVanishedEntries();
+    // The folders the list's files lie in, opened for the batch (which cleans up leftovers there).
+    void enterFolders(CipherBatch& batch) const;
 
     std::u16string path_;
     std::vector<std::u16string> entries_;

@@ -200,79 +200,159 @@ std::u16string encryptedPathFor(std::u16string_view plainPath)
     return withExtension(plainPath);
 }
 
-CipherResult writeCipherOutput(CipherDirection direction, std::u16string_view plainPath, const Digest& digest,
-    ProgressSink* sink, std::unique_ptr<TemporaryOutput>& output)
+namespace {
+
+    std::u16string inputPathOf(const CipherWork& work)
+    {
+        return work.direction == CipherDirection::encrypt ? work.plainPath : withExtension(work.plainPath);
+    }
+
+    std::u16string outputPathOf(const CipherWork& work)
+    {
+        return work.direction == CipherDirection::encrypt ? withExtension(work.plainPath) : work.plainPath;
+    }
+
+    bool inputUnchanged(const CipherWork& work)
+    {
+        return kernel::fileIdentity(inputPathOf(work)) == work.input;
+    }
+
+    // Only an output name nobody uses, or for decryption a plain file of the right length that
+    // may hold the same bytes, is worth the work of writing an output.
+    bool outputNameFree(const CipherWork& work, std::uint64_t outputBytes)
+    {
+        const auto existing = kernel::fileAttributes(outputPathOf(work));
+        if (!existing)
+            return true;
+        return work.direction == CipherDirection::decrypt && (*existing & kernel::attributeDirectory) == 0
+            && kernel::fileSize(work.plainPath) == outputBytes;
+    }
+
+} // namespace
+
+CipherResult writeCipherOutput(CipherWork& work, const Digest& digest, ProgressSink* sink, bool durable)
 {
-    output.reset();
-    if (!fitsDevicePath(plainPath))
+    work.output.reset();
+    if (!fitsDevicePath(work.plainPath))
         return CipherResult::PathTooLong;
-    const bool encrypting = direction == CipherDirection::encrypt;
+    const bool encrypting = work.direction == CipherDirection::encrypt;
 
     AesContext context;
     setFileKey(context, digest, encrypting);
 
-    auto in = kernel::Stream::open(encrypting ? std::u16string(plainPath) : withExtension(plainPath), "rb");
+    auto in = kernel::Stream::open(inputPathOf(work), "rb");
     if (!in)
+        return CipherResult::ReadError;
+    const auto before = in->identity();
+    if (!before)
         return CipherResult::ReadError;
     if (!encrypting) {
         if (const CipherResult checked = testCheckBlock(*in, context); checked != CipherResult::Ok)
             return checked;
-        // The handheld cannot replace a read-only file; keep one that is in the way.
-        if (const auto existing = kernel::fileAttributes(plainPath);
-            existing && (*existing & kernel::attributeReadOnly))
-            return CipherResult::WriteError;
     }
-    auto out = std::make_unique<TemporaryOutput>(TemporaryOutput::temporaryNameFor(plainPath));
+    work.outputBytes = encrypting ? before->size + 2 * block
+                                  : std::max<std::uint64_t>(before->size, 2 * block) - 2 * block;
+    if (!outputNameFree(work, work.outputBytes))
+        return CipherResult::OutputExists;
+    auto out = std::make_unique<TemporaryOutput>(outputPathOf(work));
     if (!out->isOpen())
         return CipherResult::WriteError;
     const CipherResult result = encrypting ? encryptStream(*in, out->stream(), context, sink)
                                            : decryptStream(*in, out->stream(), context, sink);
     if (result != CipherResult::Ok)
         return result; // the temporary output is discarded, the input stays
-    output = std::move(out);
+    if (in->identity() != before)
+        return CipherResult::InputChanged;
+    if (!out->finish(before->mode, durable))
+        return CipherResult::WriteError;
+    work.input = *before;
+    work.output = std::move(out);
     return CipherResult::Ok;
 }
 
-CipherResult removeCipherInput(CipherDirection direction, std::u16string_view plainPath)
+CipherResult placeCipherOutput(CipherWork& work)
 {
-    if (direction == CipherDirection::decrypt) {
-        kernel::deleteFile(withExtension(plainPath));
+    if (!work.output)
+        return CipherResult::WriteError;
+    if (!inputUnchanged(work)) {
+        work.output.reset();
+        return CipherResult::InputChanged;
+    }
+    switch (work.output->place()) {
+    case TemporaryOutput::Placement::placed:
+    case TemporaryOutput::Placement::alreadyThere:
+        return CipherResult::Ok;
+    case TemporaryOutput::Placement::targetExists:
+        work.output.reset();
+        return CipherResult::OutputExists;
+    case TemporaryOutput::Placement::failed:
+        break;
+    }
+    work.output.reset();
+    return CipherResult::WriteError;
+}
+
+CipherResult finishCipherInput(CipherWork& work)
+{
+    if (!work.output)
+        return CipherResult::WriteError;
+    const auto withdraw = [&work](CipherResult result) {
+        work.output->withdraw();
+        work.output.reset();
+        return result;
+    };
+    // Whatever happened to the input after its output was placed, it is not the input any more.
+    if (!inputUnchanged(work))
+        return withdraw(CipherResult::InputChanged);
+    if (work.direction == CipherDirection::decrypt) {
+        if (work.afterDecryption == EncryptedInput::remove)
+            kernel::deleteFile(inputPathOf(work));
+        work.output.reset();
         return CipherResult::Ok;
     }
-    if (!kernel::deleteFile(plainPath)) {
-        kernel::deleteFile(withExtension(plainPath));
-        return CipherResult::DeleteFailed;
-    }
+    if (!kernel::deleteFile(work.plainPath))
+        return withdraw(CipherResult::DeleteFailed);
+    work.output.reset();
     return CipherResult::Ok;
 }
 
 namespace {
 
-    CipherResult cipherFile(
-        CipherDirection direction, std::u16string_view plainPath, const Digest& digest, ProgressSink* sink)
+    CipherResult cipherFile(CipherWork work, const Digest& digest, ProgressSink* sink)
     {
         ScopedStreamSweep sweep;
-        std::unique_ptr<TemporaryOutput> out;
-        const CipherResult written = writeCipherOutput(direction, plainPath, digest, sink, out);
-        if (written != CipherResult::Ok)
+        if (const CipherResult written = writeCipherOutput(work, digest, sink, true);
+            written != CipherResult::Ok)
             return written;
-        const bool placed = direction == CipherDirection::encrypt ? out->commit(withExtension(plainPath))
-                                                                  : out->commit(plainPath);
-        if (!placed)
+        if (const CipherResult placed = placeCipherOutput(work); placed != CipherResult::Ok)
+            return placed;
+        // The new name reaches the disk before the input may go: a power loss in between must
+        // find at least one of them.
+        if (!work.output->folder()->sync()) {
+            work.output->withdraw();
             return CipherResult::WriteError;
-        return removeCipherInput(direction, plainPath);
+        }
+        return finishCipherInput(work);
     }
 
 } // namespace
 
 CipherResult encryptFile(std::u16string_view plainPath, const Digest& digest, ProgressSink* sink)
 {
-    return cipherFile(CipherDirection::encrypt, plainPath, digest, sink);
+    CipherWork work;
+    work.direction = CipherDirection::encrypt;
+    work.plainPath = plainPath;
+    return cipherFile(std::move(work), digest, sink);
 }
 
-CipherResult decryptFile(std::u16string_view plainPath, const Digest& digest, ProgressSink* sink)
+CipherResult decryptFile(
+    std::u16string_view plainPath, const Digest& digest, ProgressSink* sink, EncryptedInput afterwards)
 {
-    return cipherFile(CipherDirection::decrypt, plainPath, digest, sink);
+    CipherWork work;
+    work.direction = CipherDirection::decrypt;
+    work.plainPath = plainPath;
+    work.afterDecryption = afterwards;
+    return cipherFile(std::move(work), digest, sink);
 }
 
 CipherResult checkPassword(std::u16string_view plainPath, const Digest& digest)

@@ -1,88 +1,154 @@
 #include "app/crypto/TemporaryOutput.h"
 
+#include <array>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace kv {
 
 namespace {
 
-    // Same length as ".kvenc", so a temporary name fits wherever the encrypted name fits.
-    constexpr std::u16string_view temporarySuffix = u"~kvtmp";
+    bool readFully(int fd, std::uint8_t* data, std::size_t size, std::size_t& got)
+    {
+        got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd, data + got, size - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    bool sameBytes(int a, int b)
+    {
+        constexpr std::size_t chunk = 64 * 1024;
+        std::vector<std::uint8_t> left(chunk);
+        std::vector<std::uint8_t> right(chunk);
+        for (;;) {
+            std::size_t gotLeft = 0;
+            std::size_t gotRight = 0;
+            if (!readFully(a, left.data(), chunk, gotLeft) || !readFully(b, right.data(), chunk, gotRight)
+                || gotLeft != gotRight
+                || !std::equal(left.begin(), left.begin() + long(gotLeft), right.begin()))
+                return false;
+            if (gotLeft < chunk)
+                return true;
+        }
+    }
+
+    class Descriptor {
+    public:
+        explicit Descriptor(int fd)
+            : fd_(fd)
+        {
+        }
+        ~Descriptor()
+        {
+            if (fd_ >= 0)
+                ::close(fd_);
+        }
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+        int get() const { return fd_; }
+
+    private:
+        int fd_;
+    };
 
 } // namespace
 
-std::u16string TemporaryOutput::temporaryNameFor(std::u16string_view plainPath)
+TemporaryOutput::TemporaryOutput(std::u16string_view finalPath)
 {
-    std::u16string name(plainPath);
-    name += temporarySuffix;
-    return name;
-}
-
-TemporaryOutput::TemporaryOutput(std::u16string temporaryPath)
-    : temporaryPath_(std::move(temporaryPath))
-{
-    // Our temporary files are hidden for their whole life, so a visible item of that name
-    // belongs to someone else and is not replaced.
-    stream_ = kernel::Stream::createHidden(temporaryPath_, false);
+    const auto host = kernel::resolveDevicePath(finalPath);
+    if (!host || !host->has_parent_path() || !host->has_filename())
+        return;
+    finalName_ = host->filename();
+    folder_ = kernel::OpenedFolder::open(host->parent_path());
+    file_ = kernel::ExclusiveTempFile::create(folder_);
+    if (!file_)
+        return;
+    struct stat info { };
+    if (::fstat(file_->descriptor(), &info) != 0) {
+        file_.reset();
+        return;
+    }
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    stream_ = kernel::Stream::adoptDescriptor(::dup(file_->descriptor()), false, true);
     if (stream_)
         stream_->setWriteBehind(true);
+    else
+        file_.reset();
 }
 
 TemporaryOutput::~TemporaryOutput()
 {
-    if (!done_)
-        discard();
-}
-
-void TemporaryOutput::discard()
-{
-    if (stream_) {
+    if (stream_)
         stream_->close();
-        stream_.reset();
-        kernel::deleteFile(temporaryPath_);
-    }
-    done_ = true;
 }
 
-bool TemporaryOutput::commit(std::u16string_view finalPath)
+bool TemporaryOutput::finish(mode_t mode, bool durable)
 {
-    if (!stream_ || done_)
+    if (!stream_ || !file_)
         return false;
-    const bool complete = stream_->sync() && stream_->close();
-    if (!complete) {
-        discard();
+    const bool written = stream_->flush() && (!durable || stream_->sync()) && stream_->close();
+    stream_.reset();
+    if (!written || !file_->setMode(mode) || !file_->closeDescriptor()) {
+        file_.reset();
         return false;
     }
-    stream_.reset();
-    done_ = true;
-    return moveIntoPlace(temporaryPath_, finalPath);
-}
-
-bool TemporaryOutput::closeUncommitted()
-{
-    if (!stream_ || done_)
-        return false;
-    if (!stream_->close()) {
-        discard();
-        return false;
-    }
-    stream_.reset();
-    done_ = true;
     return true;
 }
 
-bool TemporaryOutput::moveIntoPlace(std::u16string_view temporaryPath, std::u16string_view finalPath)
+TemporaryOutput::Placement TemporaryOutput::place()
 {
-    if (!kernel::moveFile(temporaryPath, finalPath)) {
-        kernel::deleteFile(temporaryPath);
-        return false;
+    if (!file_ || stream_ || !file_->unhide()) {
+        file_.reset();
+        return Placement::failed;
     }
-    // Unhidden only under its final name: a crash before this leaves a hidden complete file,
-    // which scans skip and the next run replaces, never a visible temporary one. Callers remove
-    // the source only after this succeeded.
-    if (!kernel::setFileAttributes(finalPath, 0)) {
-        kernel::deleteFile(finalPath);
-        return false;
+    switch (file_->moveTo(finalName_, kernel::ExclusiveTempFile::Replace::never)) {
+    case kernel::ExclusiveTempFile::MoveResult::moved:
+        placed_ = true;
+        file_.reset();
+        return Placement::placed;
+    case kernel::ExclusiveTempFile::MoveResult::targetExists: {
+        const bool same = finalNameHoldsSameBytes();
+        file_.reset();
+        return same ? Placement::alreadyThere : Placement::targetExists;
     }
-    return true;
+    case kernel::ExclusiveTempFile::MoveResult::failed:
+        break;
+    }
+    file_.reset();
+    return Placement::failed;
+}
+
+bool TemporaryOutput::finalNameHoldsSameBytes() const
+{
+    const int folder = folder_->descriptor();
+    const Descriptor ours(::openat(folder, file_->name().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const Descriptor theirs(
+        ::openat(folder, finalName_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info { };
+    if (ours.get() < 0 || theirs.get() < 0 || ::fstat(theirs.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return sameBytes(ours.get(), theirs.get());
+}
+
+void TemporaryOutput::withdraw()
+{
+    if (!placed_)
+        return;
+    placed_ = false;
+    // Only while the name still holds our file.
+    const auto info = folder_->status(finalName_);
+    if (info && info->st_dev == device_ && info->st_ino == inode_)
+        ::unlinkat(folder_->descriptor(), finalName_.c_str(), 0);
 }
 
 } // namespace kv

@@ -1,10 +1,13 @@
 #pragma once
 
-// An output file written under a hidden temporary name beside its final name and moved into
-// place only when complete, so a crash never leaves a partial file under a real name and
-// folder scans (which skip hidden items) never pick it up. Discarded unless committed.
+// An output file written under an exclusive temporary name in its final name's folder and
+// moved there only when complete, so a crash never leaves a partial file under a real name.
+// The temporary file is readable by its owner only, hidden, and dot-named, so neither folder
+// scans nor host listings pick it up; a killed run's temporary files are removed by the next
+// run in that folder. Never replaces an existing item. Discarded unless placed.
 
 #include "platform/kernel/DeviceFiles.h"
+#include "platform/kernel/ExclusiveTempFile.h"
 
 #include <memory>
 #include <string>
@@ -14,39 +17,44 @@ namespace kv {
 
 class TemporaryOutput {
 public:
-    // The temporary name for both outputs of one plain file (its ".kvenc" form and itself).
-    static std::u16string temporaryNameFor(std::u16string_view plainPath);
+    enum class Placement {
+        placed,
+        alreadyThere, // the final name holds exactly these bytes; the temporary file is dropped
+        targetExists, // something else holds the final name; it stays, the output is dropped
+        failed,
+    };
 
-    // Creates `temporaryPath` hidden from the start, replacing a hidden leftover of an earlier
-    // run but never a visible file; check isOpen().
-    explicit TemporaryOutput(std::u16string temporaryPath);
+    // Prepares the output of `finalPath` (resolved once, here); check isOpen().
+    explicit TemporaryOutput(std::u16string_view finalPath);
     ~TemporaryOutput();
     TemporaryOutput(const TemporaryOutput&) = delete;
     TemporaryOutput& operator=(const TemporaryOutput&) = delete;
 
     bool isOpen() const { return stream_ != nullptr; }
     kernel::Stream& stream() { return *stream_; }
+    const std::shared_ptr<kernel::OpenedFolder>& folder() const { return folder_; }
+    bool isPlaced() const { return placed_; }
 
-    const std::u16string& temporaryPath() const { return temporaryPath_; }
-
-    // Makes the content durable, renames it over `finalPath` and unhides it there. On failure
-    // the output is removed; the caller's source is untouched.
-    bool commit(std::u16string_view finalPath);
-
-    // For batches that make many outputs durable at once: writes the content out and closes it,
-    // leaving the hidden file in place for moveIntoPlace() after the batch's flush. On failure
-    // the output is removed.
-    bool closeUncommitted();
-    // Renames a closed, durable temporary file over `finalPath` and unhides it there. On
-    // failure the temporary file is removed.
-    static bool moveIntoPlace(std::u16string_view temporaryPath, std::u16string_view finalPath);
+    // Writes everything out, makes it durable when asked (a batch makes many durable at once
+    // instead), gives it `mode`'s permission bits and closes it; it stays hidden until placed.
+    // On failure the output is dropped.
+    bool finish(mode_t mode, bool durable);
+    // Unhides the finished output and moves it to its final name unless that exists. The caller syncs the
+    // folder before it removes anything that the output replaces.
+    Placement place();
+    // Takes a placed output away again, when it turns out not to be wanted after all.
+    void withdraw();
 
 private:
-    void discard();
+    bool finalNameHoldsSameBytes() const;
 
-    std::u16string temporaryPath_;
+    std::string finalName_;
+    std::shared_ptr<kernel::OpenedFolder> folder_;
+    std::unique_ptr<kernel::ExclusiveTempFile> file_;
     std::unique_ptr<kernel::Stream> stream_;
-    bool done_ = false;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    bool placed_ = false;
 };
 
 } // namespace kv

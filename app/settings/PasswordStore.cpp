@@ -2,18 +2,12 @@
 
 #include "app/settings/Sha1.h"
 #include "platform/kernel/DeviceFiles.h"
+#include "platform/kernel/ExclusiveTempFile.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace kv::PasswordStore {
-
-namespace {
-
-    // Written beside the digest file and renamed over it, so a crash never leaves a torn digest.
-    constexpr std::u16string_view temporaryDigestPath = u"\\Windows\\Config.bin.new";
-
-} // namespace
 
 Digest computeDigest(std::u16string_view password)
 {
@@ -54,23 +48,13 @@ bool readDigest(Digest& out)
 bool writeDigest(std::u16string_view newPassword)
 {
     const Digest digest = computeDigest(newPassword);
-    {
-        auto stream = kernel::Stream::open(temporaryDigestPath, "wb");
-        if (!stream)
-            return false;
-        const bool written = stream->write(digest.data(), digest.size()) == digest.size() && stream->sync()
-            && stream->close();
-        if (!written) {
-            stream.reset();
-            kernel::deleteFile(temporaryDigestPath);
-            return false;
-        }
-    }
-    if (!kernel::moveFile(temporaryDigestPath, digestFilePath)) {
-        kernel::deleteFile(temporaryDigestPath);
+    // Written beside the digest file and renamed over it, so a crash never leaves a torn digest;
+    // a read-only digest file is kept.
+    const auto host = kernel::resolveDevicePath(digestFilePath);
+    if (!host)
         return false;
-    }
-    return true;
+    return kernel::replaceFileContent(kernel::OpenedFolder::open(host->parent_path()),
+        host->filename().string(), digest, S_IRUSR | S_IWUSR);
 }
 
 bool verifyPassword(std::u16string_view typed)

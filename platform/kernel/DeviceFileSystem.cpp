@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
-#include <set>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -42,6 +41,8 @@ namespace {
     {
         if (S_ISDIR(info.st_mode))
             return attributeDirectory | stored;
+        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            stored |= attributeReadOnly;
         return stored == 0 ? std::uint32_t(attributeNormal) : stored;
     }
 
@@ -114,13 +115,36 @@ std::optional<std::uint32_t> fileAttributes(std::u16string_view devicePath)
 bool setFileAttributes(std::u16string_view devicePath, std::uint32_t attributes)
 {
     const auto host = resolveDevicePath(devicePath);
-    if (!host || !hostStat(*host))
+    if (!host)
         return false;
-    const std::uint32_t stored = attributes & storedAttributeMask;
-    const std::array<unsigned char, 4> bytes { static_cast<unsigned char>(stored),
-        static_cast<unsigned char>(stored >> 8), static_cast<unsigned char>(stored >> 16),
-        static_cast<unsigned char>(stored >> 24) };
+    const auto info = hostStat(*host);
+    if (!info)
+        return false;
+    // A host file made read-only by its mode becomes writable when the device clears the mark.
+    if ((attributes & attributeReadOnly) == 0 && S_ISREG(info->st_mode)
+        && (info->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
+        && ::chmod(host->c_str(), info->st_mode | S_IWUSR) != 0)
+        return false;
+    const auto bytes = encodeAttributes(attributes);
     return ::setxattr(host->c_str(), attributeName, bytes.data(), bytes.size(), 0) == 0;
+}
+
+FileIdentity FileIdentity::of(const struct stat& info)
+{
+    return { info.st_dev, info.st_ino, static_cast<std::uint64_t>(info.st_size),
+        info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec,
+        info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec, info.st_mode };
+}
+
+std::optional<FileIdentity> fileIdentity(std::u16string_view devicePath)
+{
+    const auto host = resolveDevicePath(devicePath);
+    if (!host)
+        return std::nullopt;
+    const auto info = hostStat(*host);
+    if (!info || !S_ISREG(info->st_mode))
+        return std::nullopt;
+    return FileIdentity::of(*info);
 }
 
 bool fileExists(std::u16string_view devicePath)
@@ -175,37 +199,6 @@ bool moveFile(std::u16string_view from, std::u16string_view to)
     if (!hostFrom || !hostTo || !hostStat(*hostFrom))
         return false;
     return std::rename(hostFrom->c_str(), hostTo->c_str()) == 0;
-}
-
-bool syncFileSystems(const std::vector<std::u16string>& devicePaths)
-{
-    std::set<dev_t> synced;
-    bool ok = true;
-    for (const auto& devicePath : devicePaths) {
-        const auto host = resolveDevicePath(devicePath);
-        if (!host) {
-            ok = false;
-            continue;
-        }
-        struct stat info { };
-        if (::lstat(host->c_str(), &info) != 0) {
-            ok = false;
-            continue;
-        }
-        if (synced.contains(info.st_dev))
-            continue;
-        const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) {
-            ok = false;
-            continue;
-        }
-        if (::syncfs(fd) == 0)
-            synced.insert(info.st_dev);
-        else
-            ok = false;
-        ::close(fd);
-    }
-    return ok;
 }
 
 std::vector<FindEntry> findFiles(std::u16string_view pattern)

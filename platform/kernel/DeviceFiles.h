@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace kv::kernel {
@@ -21,6 +22,9 @@ namespace kv::kernel {
 struct DeviceRoots {
     std::filesystem::path root;
     std::filesystem::path storageCard;
+    // Host tools working on an ordinary host folder: names are matched exactly as the host
+    // does, so a name never resolves to another file that differs only in case.
+    bool exactNames = false;
 };
 
 inline constexpr const char* deviceRootVariable = "KV_DEVICE_ROOT";
@@ -49,6 +53,7 @@ enum FileAttribute : std::uint32_t {
     attributeTemporary = 0x100, // with attributeDirectory: a mounted card, as `\Storage Card`
 };
 
+// A regular host file without any write permission bit reads as read-only too.
 std::optional<std::uint32_t> fileAttributes(std::u16string_view devicePath); // nullopt: missing
 bool setFileAttributes(std::u16string_view devicePath, std::uint32_t attributes); // read-only, hidden
 bool fileExists(std::u16string_view devicePath); // file or folder
@@ -59,9 +64,21 @@ bool createDirectory(std::u16string_view devicePath);
 bool removeDirectory(std::u16string_view devicePath); // empty folders only
 // Replaces `to` atomically when it exists; both inside the same device file system.
 bool moveFile(std::u16string_view from, std::u16string_view to);
-// Makes everything written to the file systems holding these items durable (one syncfs for
-// each distinct file system): one flush for a batch of outputs instead of one per file.
-bool syncFileSystems(const std::vector<std::u16string>& devicePaths);
+
+// What tells one state of a file from another: the same identity after a read means nobody
+// replaced, wrote or touched the file meanwhile.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+    mode_t mode = 0;
+    bool operator==(const FileIdentity&) const = default;
+    static FileIdentity of(const struct stat& info);
+};
+// nullopt when missing or not a regular file.
+std::optional<FileIdentity> fileIdentity(std::u16string_view devicePath);
 
 struct FindEntry {
     std::u16string name; // the item's own name, as stored (case preserved)
@@ -94,6 +111,9 @@ public:
     // or, without replaceVisible, unless it is visible (only a hidden leftover is replaced).
     static std::unique_ptr<Stream> createHidden(std::u16string_view devicePath, bool replaceVisible = true);
 
+    // Takes over an open descriptor of a regular file (a temporary output, for instance).
+    static std::unique_ptr<Stream> adoptDescriptor(int fd, bool canRead, bool canWrite);
+
     ~Stream();
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
@@ -104,6 +124,7 @@ public:
     std::int64_t tell() const; // -1 when closed
     bool atEnd() const; // as feof: true once a read ran into the end, until a seek
     std::optional<std::uint64_t> size(); // of the whole file, written data included; nullopt when closed
+    std::optional<FileIdentity> identity() const; // nullopt when closed
     bool flush();
     bool sync(); // flush and make durable (fsync), for write-then-rename replacement
     // Hands what is written to the disk every few MiB without waiting for it, so that a final

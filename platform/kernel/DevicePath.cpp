@@ -46,12 +46,14 @@ namespace {
         struct stat info;
     };
 
-    std::optional<FolderMatch> matchInFolder(
-        const std::filesystem::path& folder, const struct stat* folderInfo, std::u16string_view component)
+    std::optional<FolderMatch> matchInFolder(const std::filesystem::path& folder,
+        const struct stat* folderInfo, std::u16string_view component, bool exactNames)
     {
         FolderMatch match { toUtf8(component), {} };
         if (::lstat((folder / match.name).c_str(), &match.info) == 0)
             return match;
+        if (exactNames)
+            return std::nullopt;
         const auto indexed = detail::lookUpInFolderIndex(folder, folderInfo, component);
         if (indexed.answer == detail::IndexAnswer::missing)
             return std::nullopt;
@@ -174,7 +176,8 @@ std::optional<std::filesystem::path> resolveDevicePath(std::u16string_view devic
     for (std::size_t i = first; i < components.size(); ++i) {
         std::optional<FolderMatch> match;
         if (parentExists)
-            match = matchInFolder(host, parentInfo ? &*parentInfo : nullptr, components[i]);
+            match
+                = matchInFolder(host, parentInfo ? &*parentInfo : nullptr, components[i], roots->exactNames);
         if (!match) {
             // Missing from here on: keep the caller's spelling so the item can be created.
             parentExists = false;

@@ -133,9 +133,21 @@ bool ExclusiveTempFile::setMode(mode_t mode) const
 
 bool ExclusiveTempFile::unhide() const
 {
-    if (fd_ < 0)
-        return false;
-    return detail::clearStoredAttributes(fd_) || unsupported(errno) || errno == ENODATA;
+    int fd = fd_;
+    if (fd < 0) {
+        // Closed already (a batch keeps no descriptor per pending file): our own file only.
+        fd = ::openat(folder_->descriptor(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat info { };
+        if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_dev != device_ || info.st_ino != inode_) {
+            if (fd >= 0)
+                ::close(fd);
+            return false;
+        }
+    }
+    const bool cleared = detail::clearStoredAttributes(fd) || unsupported(errno) || errno == ENODATA;
+    if (fd != fd_)
+        ::close(fd);
+    return cleared;
 }
 
 bool ExclusiveTempFile::closeDescriptor()
@@ -149,7 +161,9 @@ bool ExclusiveTempFile::closeDescriptor()
 
 ExclusiveTempFile::MoveResult ExclusiveTempFile::moveTo(std::string_view finalName, Replace replace)
 {
-    if (!owned_)
+    // Whatever replaced our file under its name meanwhile is not moved anywhere.
+    const auto current = folder_->status(name_);
+    if (!owned_ || !current || current->st_dev != device_ || current->st_ino != inode_)
         return MoveResult::failed;
     const int folder = folder_->descriptor();
     const std::string target(finalName);
@@ -170,6 +184,35 @@ ExclusiveTempFile::MoveResult ExclusiveTempFile::moveTo(std::string_view finalNa
         return MoveResult::moved;
     }
     return errno == EEXIST ? MoveResult::targetExists : MoveResult::failed;
+}
+
+bool replaceFileContent(const std::shared_ptr<OpenedFolder>& folder, std::string_view name,
+    std::span<const std::uint8_t> bytes, mode_t newFileMode)
+{
+    if (!folder)
+        return false;
+    mode_t mode = newFileMode;
+    if (const auto existing = folder->status(name)) {
+        const auto attributes = detail::hostAttributes(folder->path() / std::string(name));
+        if (!S_ISREG(existing->st_mode) || !attributes || (*attributes & attributeReadOnly) != 0)
+            return false;
+        mode = existing->st_mode;
+    }
+    auto file = ExclusiveTempFile::create(folder);
+    if (!file)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(file->descriptor(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return file->sync() && file->setMode(mode) && file->unhide() && file->closeDescriptor()
+        && file->moveTo(name, ExclusiveTempFile::Replace::allowed) == ExclusiveTempFile::MoveResult::moved
+        && folder->sync();
 }
 
 } // namespace kv::kernel

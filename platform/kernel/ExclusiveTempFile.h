@@ -8,7 +8,9 @@
 
 #include "platform/kernel/OpenedFolder.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,6 +40,7 @@ public:
     // Gives the file the permission bits it will have under its final name.
     bool setMode(mode_t mode) const;
     // Ends the device's hidden mark, just before the move, so the final name is never hidden.
+    // Works after closeDescriptor() too.
     bool unhide() const;
     bool closeDescriptor();
 
@@ -58,5 +61,12 @@ private:
     ino_t inode_;
     bool owned_ = true;
 };
+
+// Replaces the whole content of the file `name` in `folder` in one step (write, sync, rename,
+// sync the folder), so a crash leaves the old or the new content. False, with nothing changed,
+// when the item there is not a regular file or is read-only (by the device's mark or the host's
+// mode). A new file gets `newFileMode`; an existing one keeps its permission bits.
+bool replaceFileContent(const std::shared_ptr<OpenedFolder>& folder, std::string_view name,
+    std::span<const std::uint8_t> bytes, mode_t newFileMode);
 
 } // namespace kv::kernel

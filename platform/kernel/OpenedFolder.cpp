@@ -46,7 +46,7 @@ std::shared_ptr<OpenedFolder> OpenedFolder::open(const std::filesystem::path& re
         ::close(fd);
         return shared;
     }
-    std::shared_ptr<OpenedFolder> folder(new OpenedFolder(fd, resolvedFolder));
+    std::shared_ptr<OpenedFolder> folder(new OpenedFolder(fd, info.st_dev, resolvedFolder));
     // Alone in the folder: temporaries there belong to runs that died. Otherwise another
     // process may be writing them, and they stay.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
@@ -56,8 +56,9 @@ std::shared_ptr<OpenedFolder> OpenedFolder::open(const std::filesystem::path& re
     return folder;
 }
 
-OpenedFolder::OpenedFolder(int fd, std::filesystem::path path)
+OpenedFolder::OpenedFolder(int fd, dev_t device, std::filesystem::path path)
     : fd_(fd)
+    , device_(device)
     , path_(std::move(path))
 {
 }
@@ -78,6 +79,11 @@ std::optional<struct stat> OpenedFolder::status(std::string_view name) const
 bool OpenedFolder::sync() const
 {
     return ::fsync(fd_) == 0;
+}
+
+bool OpenedFolder::syncFileSystem() const
+{
+    return ::syncfs(fd_) == 0;
 }
 
 std::optional<std::uint64_t> OpenedFolder::freeBytes() const

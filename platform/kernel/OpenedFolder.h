@@ -29,16 +29,21 @@ public:
 
     // The item `name` directly inside, not following a link; nullopt when missing.
     std::optional<struct stat> status(std::string_view name) const;
+    dev_t fileSystem() const { return device_; }
+
     // Makes the folder's entries durable (new names, removed names).
     bool sync() const;
+    // Makes everything written on the folder's file system durable: one flush for many files.
+    bool syncFileSystem() const;
     // Bytes an unprivileged writer may still use on the folder's file system.
     std::optional<std::uint64_t> freeBytes() const;
 
 private:
-    OpenedFolder(int fd, std::filesystem::path path);
+    OpenedFolder(int fd, dev_t device, std::filesystem::path path);
     void removeAbandonedTemporaries() const;
 
     int fd_;
+    dev_t device_;
     std::filesystem::path path_;
 };
 

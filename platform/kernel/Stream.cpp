@@ -240,6 +240,14 @@ std::unique_ptr<Stream> Stream::adopt(int fd, bool canRead, bool canWrite)
     return stream;
 }
 
+std::unique_ptr<Stream> Stream::adoptDescriptor(int fd, bool canRead, bool canWrite)
+{
+    struct stat info { };
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return nullptr;
+    return adopt(fd, canRead, canWrite);
+}
+
 Stream::~Stream()
 {
     if (state_ && !state_->held)
@@ -342,6 +350,15 @@ std::optional<std::uint64_t> Stream::size()
     if (state_->fd < 0 || !state_->flushPending() || ::fstat(state_->fd, &info) != 0)
         return std::nullopt;
     return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::optional<FileIdentity> Stream::identity() const
+{
+    std::lock_guard lock(state_->mutex);
+    struct stat info { };
+    if (state_->fd < 0 || ::fstat(state_->fd, &info) != 0)
+        return std::nullopt;
+    return FileIdentity::of(info);
 }
 
 bool Stream::flush()

@@ -34,7 +34,7 @@ std::optional<HostFile> enterFolderOf(const std::string& argument)
     file.plainName = (absolute.parent_path() / name).string();
     file.encryptedName = file.plainName + extension;
     file.namedEncrypted = namedEncrypted;
-    kernel::setDeviceRoots({ file.folder, {} });
+    kernel::setDeviceRoots({ file.folder, {}, true });
     return file;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // kvenc works on host files through the device file layer, so the handheld's cipher code is the
-// only cipher code: the file's folder becomes the device root and the file is `\name`.
+// only cipher code: the file's folder becomes the device root and the file is `\name`, matched
+// by its exact host name (a host folder may hold names that differ only in case).
 
 #include <filesystem>
 #include <optional>

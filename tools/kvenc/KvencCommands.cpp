@@ -1,12 +1,14 @@
 #include "tools/kvenc/KvencCommands.h"
 
 #include "app/crypto/FileCipher.h"
+#include "platform/kernel/ExclusiveTempFile.h"
 #include "tools/kvenc/HostFile.h"
 #include "tools/kvenc/ProgressLine.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kv::kvenc {
@@ -15,10 +17,31 @@ namespace {
 
     namespace fs = std::filesystem;
 
-    bool isRegularFile(const std::string& path)
+    // Exit status for a named input that is not a regular file, after saying what it is.
+    std::optional<int> refuseNonFile(const std::string& path)
     {
-        std::error_code error;
-        return fs::is_regular_file(path, error);
+        struct stat info { };
+        if (::lstat(path.c_str(), &info) != 0) {
+            std::fprintf(stderr, "kvenc: %s: no such file\n", path.c_str());
+            return exitMissingFile;
+        }
+        const char* kind = nullptr;
+        if (S_ISDIR(info.st_mode))
+            kind = "a folder";
+        else if (S_ISFIFO(info.st_mode))
+            kind = "a FIFO (named pipe)";
+        else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+            kind = "a device";
+        else if (S_ISSOCK(info.st_mode))
+            kind = "a socket";
+        else if (S_ISLNK(info.st_mode))
+            kind = "a symbolic link (name the file it points to)";
+        else if (!S_ISREG(info.st_mode))
+            kind = "not a regular file";
+        if (kind == nullptr)
+            return std::nullopt;
+        std::fprintf(stderr, "kvenc: %s: is %s, not a file; nothing changed\n", path.c_str(), kind);
+        return exitNotAFile;
     }
 
     std::uint64_t sizeOf(const std::string& path)
@@ -26,14 +49,6 @@ namespace {
         std::error_code error;
         const auto size = fs::file_size(path, error);
         return error ? 0 : size;
-    }
-
-    bool encryptedFileExists(const HostFile& file)
-    {
-        if (isRegularFile(file.encryptedName))
-            return true;
-        std::fprintf(stderr, "kvenc: %s: no such file\n", file.encryptedName.c_str());
-        return false;
     }
 
     int report(CipherResult result, const HostFile& file, bool encrypting)
@@ -63,6 +78,14 @@ namespace {
         case CipherResult::PathTooLong:
             std::fprintf(stderr, "kvenc: %s: the name is too long for the handheld\n", input);
             return exitCannotWrite;
+        case CipherResult::OutputExists:
+            std::fprintf(stderr, "kvenc: %s: %s already exists and was kept; nothing changed\n", input,
+                encrypting ? file.encryptedName.c_str() : file.plainName.c_str());
+            return exitOutputExists;
+        case CipherResult::InputChanged:
+            std::fprintf(stderr,
+                "kvenc: %s: the file changed while it was read; it was kept, nothing written\n", input);
+            return exitInputChanged;
         }
         return exitCannotWrite;
     }
@@ -94,10 +117,8 @@ namespace {
                 std::fprintf(stderr, "kvenc: %s: already encrypted\n", argument.c_str());
                 return static_cast<int>(exitUsage);
             }
-            if (!isRegularFile(file.plainName)) {
-                std::fprintf(stderr, "kvenc: %s: no such file\n", file.plainName.c_str());
-                return static_cast<int>(exitMissingFile);
-            }
+            if (const auto refused = refuseNonFile(file.plainName))
+                return *refused;
             ProgressLine progress(file.plainName, sizeOf(file.plainName));
             return report(encryptFile(file.devicePath, *digest, &progress), file, true);
         });
@@ -108,11 +129,13 @@ namespace {
         const auto digest = obtainDigest(invocation.password, false);
         if (!digest)
             return exitUsage;
+        const EncryptedInput afterwards
+            = invocation.keepEncrypted ? EncryptedInput::keep : EncryptedInput::remove;
         return forEachFile(invocation, [&](const std::string&, const HostFile& file) {
-            if (!encryptedFileExists(file))
-                return static_cast<int>(exitMissingFile);
+            if (const auto refused = refuseNonFile(file.encryptedName))
+                return *refused;
             ProgressLine progress(file.encryptedName, sizeOf(file.encryptedName));
-            return report(decryptFile(file.devicePath, *digest, &progress), file, false);
+            return report(decryptFile(file.devicePath, *digest, &progress, afterwards), file, false);
         });
     }
 
@@ -122,8 +145,8 @@ namespace {
         if (!digest)
             return exitUsage;
         return forEachFile(invocation, [&](const std::string&, const HostFile& file) {
-            if (!encryptedFileExists(file))
-                return static_cast<int>(exitMissingFile);
+            if (const auto refused = refuseNonFile(file.encryptedName))
+                return *refused;
             const CipherResult result = checkPassword(file.devicePath, *digest);
             if (result == CipherResult::Ok)
                 std::printf("%s: password correct\n", file.encryptedName.c_str());
@@ -140,23 +163,17 @@ namespace {
         const auto digest = obtainDigest(invocation.password, true);
         if (!digest)
             return exitUsage;
-        const fs::path target = invocation.arguments.front();
-        fs::path temporary = target;
-        temporary += ".kvenc-new-" + std::to_string(::getpid());
-        bool written = false;
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(
-                reinterpret_cast<const char*>(digest->data()), static_cast<std::streamsize>(digest->size()));
-            out.flush();
-            written = static_cast<bool>(out);
-        }
         std::error_code error;
-        if (written)
-            fs::rename(temporary, target, error);
-        if (!written || error) {
-            fs::remove(temporary, error);
-            std::fprintf(stderr, "kvenc: %s: cannot write the digest file\n", target.c_str());
+        const fs::path target = fs::absolute(invocation.arguments.front(), error);
+        // Written through an exclusive temporary file in the target's folder; a read-only
+        // digest file, a folder or a link of that name is kept.
+        const bool written = !error && target.has_filename()
+            && kernel::replaceFileContent(kernel::OpenedFolder::open(target.parent_path()),
+                target.filename().string(), *digest, S_IRUSR | S_IWUSR);
+        if (!written) {
+            std::fprintf(stderr,
+                "kvenc: %s: cannot write the digest file (read-only, not a file, or no such folder)\n",
+                invocation.arguments.front().c_str());
             return exitCannotWrite;
         }
         return exitOk;
@@ -164,7 +181,9 @@ namespace {
 
     constexpr Command commandTable[] = {
         { "encrypt", "FILE...", "encrypt each FILE into FILE.kvenc and remove FILE", encryptCommand },
-        { "decrypt", "FILE...", "decrypt FILE.kvenc (FILE may name either) back into FILE", decryptCommand },
+        { "decrypt", "FILE...",
+            "decrypt FILE.kvenc (FILE may name either) back into FILE; --keep leaves FILE.kvenc",
+            decryptCommand },
         { "verify", "FILE...", "tell whether the password opens each FILE.kvenc; changes nothing",
             verifyCommand },
         { "digest", "OUT", "write the 20-byte password digest file the handheld keeps", digestCommand },
@@ -189,12 +208,17 @@ std::string helpText()
     text += "\nOptions:\n"
             "  --password-fd N     read the password from descriptor N (one line, newline stripped)\n"
             "  --digest-file F     use a stored digest file (such as Config.bin) instead of a password\n"
+            "  --keep              decrypt: leave FILE.kvenc in place (the format cannot tell a damaged\n"
+            "                      file from a good one, so keep it until the plain file is checked)\n"
             "  -h, --help          show this text\n"
             "Without either option the password is asked on the terminal, without echo.\n"
+            "Passwords are UTF-8 text of at most 1024 bytes.\n"
             "\nExit status: 0 done, 1 usage or no password, 2 wrong password, 3 missing file,\n"
-            "4 too short to be an encrypted file (or unreadable), 5 cannot write.\n"
-            "Nothing is lost on failure: outputs are written under a hidden temporary name and\n"
-            "moved into place only when complete; the input is removed only after that.\n";
+            "4 too short to be an encrypted file (or unreadable), 5 cannot write, 6 the output's\n"
+            "name is taken (that file is kept), 7 the input changed while it was read, 8 not a file.\n"
+            "Nothing is lost on failure: no existing file is replaced; outputs are written under a\n"
+            "hidden temporary name and moved into place only when complete and durable; the input is\n"
+            "removed only after that, and only when it did not change meanwhile.\n";
     return text;
 }
 

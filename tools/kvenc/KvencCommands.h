@@ -19,10 +19,14 @@ enum ExitCode : int {
     exitMissingFile = 3,
     exitTooShort = 4, // not long enough to be an encrypted file, or unreadable
     exitCannotWrite = 5,
+    exitOutputExists = 6, // the output's name is taken; that file was kept
+    exitInputChanged = 7, // the input was written to while it was read; it was kept
+    exitNotAFile = 8, // a folder, FIFO, device, socket or symbolic link was named
 };
 
 struct Invocation {
     PasswordOptions password;
+    bool keepEncrypted = false; // decrypt --keep
     std::vector<std::string> arguments;
 };
 

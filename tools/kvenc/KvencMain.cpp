@@ -44,6 +44,8 @@ int main(int argc, char** argv)
         } else if (!optionsEnded && argument == "--password-fd") {
             if (i + 1 >= argc || !(invocation.password.passwordFd = parseDescriptor(argv[++i])))
                 return usageError("--password-fd needs a descriptor number");
+        } else if (!optionsEnded && argument == "--keep") {
+            invocation.keepEncrypted = true;
         } else if (!optionsEnded && argument == "--digest-file") {
             if (i + 1 >= argc)
                 return usageError("--digest-file needs a file");
@@ -68,5 +70,7 @@ int main(int argc, char** argv)
         return usageError("no command given");
     if (invocation.password.passwordFd && invocation.password.digestFile)
         return usageError("give either --password-fd or --digest-file");
+    if (invocation.keepEncrypted && std::string_view(command->name) != "decrypt")
+        return usageError("--keep goes with decrypt");
     return command->run(invocation);
 }

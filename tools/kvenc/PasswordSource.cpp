@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <variant>
 
 namespace kv::kvenc {
 
@@ -28,21 +30,59 @@ namespace {
         text.clear();
     }
 
-    // One line from a descriptor, without its newline; nullopt on a read error.
-    std::optional<std::string> readLine(int fd)
+    // Read in blocks, not byte by byte; a longer line is refused rather than cut, so that no two
+    // different passwords become one key.
+    constexpr std::size_t maximumPasswordBytes = 1024;
+    constexpr std::size_t passwordBlock = 256;
+
+    enum class LineError { readFailed, tooLong };
+
+    // One line from a descriptor, without its newline. What follows the newline in the last
+    // block read is dropped.
+    std::variant<std::string, LineError> readLine(int fd)
     {
         std::string line;
-        char c = 0;
+        char block[passwordBlock];
         for (;;) {
-            const ssize_t got = ::read(fd, &c, 1);
+            const ssize_t got = ::read(fd, block, sizeof block);
             if (got < 0 && errno == EINTR)
                 continue;
-            if (got < 0)
-                return std::nullopt;
-            if (got == 0 || c == '\n')
+            if (got < 0) {
+                wipe(line);
+                return LineError::readFailed;
+            }
+            const std::string_view text(block, static_cast<std::size_t>(got));
+            const std::size_t newline = text.find('\n');
+            line.append(text.substr(0, newline));
+            ::explicit_bzero(block, sizeof block);
+            if (line.size() > maximumPasswordBytes) {
+                wipe(line);
+                return LineError::tooLong;
+            }
+            if (got == 0 || newline != std::string_view::npos)
                 return line;
-            line.push_back(c);
         }
+    }
+
+    // Bytes that are not UTF-8 would all turn into U+FFFD, so different passwords would open the
+    // same files: refused.
+    bool isWellFormedUtf8(const std::string& text)
+    {
+        return kernel::toUtf8(kernel::toUtf16(text)) == text;
+    }
+
+    std::optional<std::string> readPassword(int fd, const char* source)
+    {
+        auto line = readLine(fd);
+        if (const auto* error = std::get_if<LineError>(&line)) {
+            if (*error == LineError::tooLong)
+                std::fprintf(stderr, "kvenc: the password from %s is longer than %zu bytes\n", source,
+                    maximumPasswordBytes);
+            else
+                std::fprintf(stderr, "kvenc: cannot read the password from %s\n", source);
+            return std::nullopt;
+        }
+        return std::move(std::get<std::string>(line));
     }
 
     class Terminal {
@@ -72,7 +112,7 @@ namespace {
                 hidden.c_lflag |= ECHONL;
                 ::tcsetattr(fd_, TCSAFLUSH, &hidden);
             }
-            auto line = readLine(fd_);
+            auto line = readPassword(fd_, "the terminal");
             if (canHide)
                 ::tcsetattr(fd_, TCSAFLUSH, &saved);
             return line;
@@ -102,10 +142,8 @@ namespace {
             return std::nullopt;
         }
         auto first = terminal.askHidden("Password: ");
-        if (!first) {
-            std::fprintf(stderr, "kvenc: could not read the password\n");
+        if (!first)
             return std::nullopt;
-        }
         if (confirm) {
             auto second = terminal.askHidden("Repeat password: ");
             const bool same = second && *second == *first;
@@ -145,14 +183,18 @@ std::optional<Digest> obtainDigest(const PasswordOptions& options, bool confirm)
         return storedDigest(*options.digestFile);
     std::optional<std::string> password;
     if (options.passwordFd) {
-        password = readLine(*options.passwordFd);
-        if (!password)
-            std::fprintf(stderr, "kvenc: cannot read the password from descriptor %d\n", *options.passwordFd);
+        password = readPassword(
+            *options.passwordFd, ("descriptor " + std::to_string(*options.passwordFd)).c_str());
     } else {
         password = typedPassword(confirm);
     }
     if (!password)
         return std::nullopt;
+    if (!isWellFormedUtf8(*password)) {
+        wipe(*password);
+        std::fprintf(stderr, "kvenc: the password is not valid UTF-8 text\n");
+        return std::nullopt;
+    }
     std::u16string units = kernel::toUtf16(*password);
     const Digest digest = PasswordStore::computeDigest(units);
     wipe(units);

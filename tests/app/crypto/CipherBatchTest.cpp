@@ -56,32 +56,50 @@ namespace {
             EXPECT_EQ(device.read(name), bytes);
     }
 
-    // "a" encrypts to the name of the plain file "a.kvenc"; in a batch both are read before
-    // either output is moved into place, so neither may be lost whatever the order.
+    // "a" encrypts to the name of the plain file "a.kvenc". A batch does what one file at a time
+    // would: in one order both are encrypted, in the other "a" is refused because its output's
+    // name is taken; never is either file lost.
     TEST_F(CipherBatchTest, OutputsTakingTheNameOfAnotherInputLoseNothing)
     {
-        const Paths orders[] = { { u"\\Docs\\a", u"\\Docs\\a.kvenc" }, { u"\\Docs\\a.kvenc", u"\\Docs\\a" } };
-        for (const auto& encryptionOrder : orders) {
-            for (const auto& decryptionOrder : orders) {
-                std::filesystem::remove_all(device.host(u"\\Docs"));
-                device.write(u"\\Docs\\a", "first");
-                device.write(u"\\Docs\\a.kvenc", "second, plain");
-                {
-                    CipherBatch encryption;
-                    for (const auto& name : encryptionOrder)
-                        ASSERT_EQ(encryption.encrypt(name, digest, nullptr), CipherResult::Ok);
-                    ASSERT_EQ(encryption.commit(), CipherResult::Ok);
-                }
-                EXPECT_EQ(visibleNames(), (Paths { u"a.kvenc", u"a.kvenc.kvenc" }));
-                CipherBatch decryption;
-                for (const auto& name : decryptionOrder)
-                    ASSERT_EQ(decryption.decrypt(name, digest, nullptr), CipherResult::Ok);
-                ASSERT_EQ(decryption.commit(), CipherResult::Ok);
-                EXPECT_EQ(visibleNames(), (Paths { u"a", u"a.kvenc" }));
-                EXPECT_EQ(device.read(u"\\Docs\\a"), (Bytes { 'f', 'i', 'r', 's', 't' }));
-                const std::string second = "second, plain";
-                EXPECT_EQ(device.read(u"\\Docs\\a.kvenc"), Bytes(second.begin(), second.end()));
+        struct Case {
+            const char* order;
+            Paths encryptionOrder;
+            std::vector<CipherResult> results;
+            Paths encryptedNames;
+        };
+        const Case cases[] = {
+            { "a.kvenc first", { u"\\Docs\\a.kvenc", u"\\Docs\\a" }, { CipherResult::Ok, CipherResult::Ok },
+                { u"a.kvenc", u"a.kvenc.kvenc" } },
+            { "a first", { u"\\Docs\\a", u"\\Docs\\a.kvenc" },
+                { CipherResult::OutputExists, CipherResult::Ok }, { u"a", u"a.kvenc.kvenc" } },
+        };
+        const std::string second = "second, plain";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.order);
+            std::filesystem::remove_all(device.host(u"\\Docs"));
+            device.write(u"\\Docs\\a", "first");
+            device.write(u"\\Docs\\a.kvenc", second);
+            {
+                CipherBatch encryption;
+                std::vector<CipherResult> results;
+                for (const auto& name : c.encryptionOrder)
+                    results.push_back(encryption.encrypt(name, digest, nullptr));
+                ASSERT_EQ(encryption.commit(), CipherResult::Ok);
+                EXPECT_EQ(results, c.results);
             }
+            EXPECT_EQ(visibleNames(), c.encryptedNames);
+            // Decrypting every encrypted name in a batch brings both plain files back.
+            CipherBatch decryption;
+            for (const auto& name : visibleNames()) {
+                if (!name.ends_with(u".kvenc"))
+                    continue;
+                const std::u16string plain = u"\\Docs\\" + name.substr(0, name.size() - 6);
+                EXPECT_EQ(decryption.decrypt(plain, digest, nullptr), CipherResult::Ok);
+            }
+            ASSERT_EQ(decryption.commit(), CipherResult::Ok);
+            EXPECT_EQ(visibleNames(), (Paths { u"a", u"a.kvenc" }));
+            EXPECT_EQ(device.read(u"\\Docs\\a"), (Bytes { 'f', 'i', 'r', 's', 't' }));
+            EXPECT_EQ(device.read(u"\\Docs\\a.kvenc"), Bytes(second.begin(), second.end()));
         }
     }
 

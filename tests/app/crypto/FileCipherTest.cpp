@@ -5,6 +5,7 @@
 #include "app/crypto/KeyMaterial.h"
 #include "app/settings/PasswordStore.h"
 #include "platform/kernel/DeviceFiles.h"
+#include "tests/harness/ImmutableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -209,26 +210,6 @@ namespace {
         EXPECT_EQ(readHost("data.bin.kvenc"), encrypted);
     }
 
-    TEST_F(FileCipherTest, ExistingPlainFileIsReplacedOnlyWhenWritable)
-    {
-        const Bytes plain = randomBytes(70, 13);
-        writeHost("data.bin", plain);
-        ASSERT_EQ(encryptFile(device("data.bin"), digest_, nullptr), CipherResult::Ok);
-        const Bytes encrypted = readHost("data.bin.kvenc");
-
-        const Bytes other = randomBytes(3, 14);
-        writeHost("data.bin", other);
-        ASSERT_TRUE(kernel::setFileAttributes(device("data.bin"), kernel::attributeReadOnly));
-        EXPECT_EQ(decryptFile(device("data.bin"), digest_, nullptr), CipherResult::WriteError);
-        EXPECT_EQ(readHost("data.bin"), other);
-        EXPECT_EQ(readHost("data.bin.kvenc"), encrypted);
-
-        ASSERT_TRUE(kernel::setFileAttributes(device("data.bin"), 0));
-        EXPECT_EQ(decryptFile(device("data.bin"), digest_, nullptr), CipherResult::Ok);
-        EXPECT_EQ(folderContents(), std::vector<std::string> { "data.bin" });
-        EXPECT_EQ(readHost("data.bin"), plain);
-    }
-
     TEST_F(FileCipherTest, TruncatedInput)
     {
         writeHost("data.bin", randomBytes(100, 4));
@@ -313,27 +294,24 @@ namespace {
     {
         const Bytes plain = randomBytes(50, 6);
         writeHost("data.bin", plain);
-        // A folder where the output must be created stands in for a read-only or full medium.
-        fs::create_directory(host("data.bin~kvtmp"));
-        EXPECT_EQ(encryptFile(device("data.bin"), digest_, nullptr), CipherResult::WriteError);
-        EXPECT_EQ(readHost("data.bin"), plain);
-        EXPECT_FALSE(fs::exists(host("data.bin.kvenc")));
-
-        // A visible file of the temporary name is the user's own, never overwritten.
-        fs::remove(host("data.bin~kvtmp"));
-        const Bytes users = randomBytes(7, 12);
-        writeHost("data.bin~kvtmp", users);
-        EXPECT_EQ(encryptFile(device("data.bin"), digest_, nullptr), CipherResult::WriteError);
-        EXPECT_EQ(readHost("data.bin~kvtmp"), users);
+        {
+            // A folder that takes no new file stands in for a read-only or full medium.
+            const test::ImmutableFolder locked(root_ / "Docs");
+            if (!locked.isLocked())
+                GTEST_SKIP() << "this file system cannot make a folder immutable";
+            EXPECT_EQ(encryptFile(device("data.bin"), digest_, nullptr), CipherResult::WriteError);
+        }
+        EXPECT_EQ(folderContents(), std::vector<std::string> { "data.bin" });
         EXPECT_EQ(readHost("data.bin"), plain);
 
-        fs::remove(host("data.bin~kvtmp"));
         ASSERT_EQ(encryptFile(device("data.bin"), digest_, nullptr), CipherResult::Ok);
         const Bytes encrypted = readHost("data.bin.kvenc");
-        fs::create_directory(host("data.bin~kvtmp"));
-        EXPECT_EQ(decryptFile(device("data.bin"), digest_, nullptr), CipherResult::WriteError);
+        {
+            const test::ImmutableFolder locked(root_ / "Docs");
+            EXPECT_EQ(decryptFile(device("data.bin"), digest_, nullptr), CipherResult::WriteError);
+        }
+        EXPECT_EQ(folderContents(), std::vector<std::string> { "data.bin.kvenc" });
         EXPECT_EQ(readHost("data.bin.kvenc"), encrypted);
-        EXPECT_FALSE(fs::exists(host("data.bin")));
     }
 
     // A file size limit makes writes fail part-way, as a full storage card does.
@@ -412,8 +390,7 @@ namespace {
     {
         const Bytes plain = randomBytes(2 * 1024 * 1024 + 9, 8);
         writeHost("data.bin", plain);
-        writeHost("data.bin~kvtmp", randomBytes(5, 9)); // left by an earlier crash
-        ASSERT_TRUE(kernel::setFileAttributes(device("data.bin~kvtmp"), kernel::attributeHidden));
+        writeHost(".kvtmp-0123456789abcdef", randomBytes(5, 9)); // left by a killed run
 
         FolderInspectingSink encrypting(u"\\Docs", u"data.bin");
         ASSERT_EQ(encryptFile(device("data.bin"), digest_, &encrypting), CipherResult::Ok);

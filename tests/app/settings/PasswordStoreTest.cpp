@@ -2,12 +2,15 @@
 
 #include "app/settings/Sha1.h"
 #include "platform/kernel/DeviceFiles.h"
+#include "tests/harness/ImmutableFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -104,6 +107,7 @@ namespace {
         }
 
         fs::path root_;
+        std::unique_ptr<test::ImmutableFolder> locked_;
     };
 
     TEST_F(PasswordStoreTest, WrittenPasswordVerifiesAndNothingElseDoes)
@@ -157,12 +161,39 @@ namespace {
 
     TEST_F(PasswordStoreTest, FailedWriteKeepsTheOldDigest)
     {
-        ASSERT_TRUE(PasswordStore::writeDigest(u"old"));
-        // The temporary file's name is taken by a folder, so the new digest cannot be written.
-        fs::create_directory(root_ / "Windows" / "Config.bin.new");
-        EXPECT_FALSE(PasswordStore::writeDigest(u"new"));
-        EXPECT_TRUE(PasswordStore::verifyPassword(u"old"));
-        fs::remove(root_ / "Windows" / "Config.bin.new");
+        struct Case {
+            const char* protects;
+            std::function<bool()> prepare; // false: the case cannot be set up here
+        };
+        const Case cases[] = {
+            { "a read-only digest file",
+                [this] {
+                    return kernel::setFileAttributes(u"\\Windows\\Config.bin", kernel::attributeReadOnly);
+                } },
+            { "a host file without write permission",
+                [this] {
+                    fs::permissions(digestFile(), fs::perms::owner_read);
+                    return true;
+                } },
+            { "a folder that takes no new file",
+                [this] {
+                    locked_ = std::make_unique<test::ImmutableFolder>(root_ / "Windows");
+                    return locked_->isLocked();
+                } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.protects);
+            ASSERT_TRUE(PasswordStore::writeDigest(u"old"));
+            if (!c.prepare())
+                continue;
+            EXPECT_FALSE(PasswordStore::writeDigest(u"new"));
+            EXPECT_TRUE(PasswordStore::verifyPassword(u"old"));
+            locked_.reset();
+            fs::permissions(digestFile(), fs::perms::owner_read | fs::perms::owner_write);
+            ASSERT_TRUE(kernel::setFileAttributes(u"\\Windows\\Config.bin", 0));
+            EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(root_ / "Windows"), {}),
+                std::vector<fs::path> { digestFile() });
+        }
 
         fs::remove_all(root_ / "Windows");
         EXPECT_FALSE(PasswordStore::writeDigest(u"new"));

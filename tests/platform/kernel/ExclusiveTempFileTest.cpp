@@ -87,7 +87,7 @@ namespace {
         using R = ExclusiveTempFile::Replace;
         using M = ExclusiveTempFile::MoveResult;
         const Case cases[] = {
-            { "temporary name swapped for a link after creation", true, false, R::never, M::moved },
+            { "temporary name swapped for a link after creation", true, false, R::never, M::failed },
             { "final name is a link, no replacing", false, true, R::never, M::targetExists },
             { "final name is a link, replacing replaces the link only", false, true, R::allowed, M::moved },
         };

@@ -1,5 +1,7 @@
 // Runs the kvenc binary the way a script would: password on a descriptor, files in a folder.
 
+#include "tests/harness/ImmutableFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +9,8 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -93,8 +97,15 @@ TEST_F(KvencTest, EncryptsAFolderAndDecryptsItBackOnlyWithThePassword)
 TEST_F(KvencTest, DistinctExitStatusForEachFailure)
 {
     write("short.kvenc", 10, 3);
-    fs::create_directory(folder_ / "plain.txt~kvtmp"); // the output cannot be created
     write("plain.txt", 100, 4);
+    write("taken.txt", 100, 5);
+    write("taken.txt.kvenc", 7, 6); // an older encrypted copy, say under another password
+    fs::create_directories(folder_ / "locked");
+    write("locked/plain.txt", 100, 7);
+    const kv::test::ImmutableFolder locked(folder_ / "locked"); // the output cannot be created
+    fs::create_directory(folder_ / "folder");
+    ASSERT_EQ(::mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mknod((folder_ / "null").c_str(), S_IFCHR | 0600, ::makedev(1, 3)), 0);
     struct Case {
         const char* name;
         std::string arguments;
@@ -104,14 +115,72 @@ TEST_F(KvencTest, DistinctExitStatusForEachFailure)
         { "missing file", "decrypt " + path("absent.txt"), 3 },
         { "missing plain file", "encrypt " + path("absent.txt"), 3 },
         { "too short", "decrypt " + path("short"), 4 },
-        { "cannot write", "encrypt " + path("plain.txt"), 5 },
+        { "cannot write", "encrypt " + path("locked/plain.txt"), locked.isLocked() ? 5 : 0 },
+        { "output name taken", "encrypt " + path("taken.txt"), 6 },
+        { "a folder", "encrypt " + path("folder"), 8 },
+        { "a FIFO", "encrypt " + path("pipe"), 8 },
+        { "a device", "encrypt " + path("null"), 8 },
+        { "a FIFO named encrypted", "decrypt " + path("pipe"), 3 },
         { "already encrypted", "encrypt " + path("short.kvenc"), 1 },
         { "unknown command", "scramble " + path("plain.txt"), 1 },
+        { "keep outside decrypt", "encrypt --keep " + path("plain.txt"), 1 },
         { "no files", "encrypt", 1 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(run("pw", c.arguments), c.status) << c.name;
     EXPECT_EQ(read("plain.txt").size(), 100u);
+    EXPECT_EQ(read("taken.txt.kvenc").size(), 7u);
+}
+
+TEST_F(KvencTest, PasswordsMustBeUtf8TextOfBoundedLength)
+{
+    const Bytes plain = write("a.txt", 40, 8);
+    struct Case {
+        const char* name;
+        std::string password;
+        int status;
+    };
+    const Case cases[] = {
+        { "Latin-1 bytes, which would become U+FFFD", "p\xe4ssword", 1 },
+        { "a lone continuation byte", "pass\x80", 1 },
+        { "an encoded surrogate", "pass\xed\xa0\x80", 1 },
+        { "longer than 1024 bytes", std::string(1025, 'x'), 1 },
+        { "exactly 1024 bytes", std::string(1024, 'x'), 0 },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.password, "encrypt " + path("a.txt")), c.status) << c.name;
+        if (c.status == 0) {
+            ASSERT_EQ(run(c.password, "decrypt " + path("a.txt")), 0) << c.name;
+        }
+        EXPECT_EQ(read("a.txt"), plain) << c.name;
+    }
+}
+
+// On a PC the names are the host's own: a name that differs only in case is another file.
+TEST_F(KvencTest, HostNamesAreMatchedExactly)
+{
+    const Bytes note = write("note.txt", 30, 9);
+    ASSERT_EQ(run("pw", "encrypt " + path("note.txt")), 0);
+    const Bytes unrelated = write("NOTE.TXT", 20, 10);
+    ASSERT_EQ(run("pw", "decrypt " + path("note.txt.kvenc")), 0);
+    EXPECT_EQ(read("note.txt"), note);
+    EXPECT_EQ(read("NOTE.TXT"), unrelated);
+    EXPECT_EQ(run("pw", "encrypt " + path("Note.txt")), 3);
+}
+
+TEST_F(KvencTest, DecryptKeepLeavesTheEncryptedFileAndANewerPlainFileIsNeverReplaced)
+{
+    const Bytes plain = write("a.txt", 500, 11);
+    ASSERT_EQ(run("pw", "encrypt " + path("a.txt")), 0);
+    const Bytes encrypted = read("a.txt.kvenc");
+    ASSERT_EQ(run("pw", "decrypt --keep " + path("a.txt")), 0);
+    EXPECT_EQ(read("a.txt"), plain);
+    EXPECT_EQ(read("a.txt.kvenc"), encrypted);
+
+    const Bytes newer = write("a.txt", 600, 12);
+    EXPECT_EQ(run("pw", "decrypt " + path("a.txt")), 6);
+    EXPECT_EQ(read("a.txt"), newer);
+    EXPECT_EQ(read("a.txt.kvenc"), encrypted);
 }
 
 TEST_F(KvencTest, DigestFileMatchesTheHandheldsAndOpensFiles)

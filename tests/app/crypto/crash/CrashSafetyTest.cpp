@@ -184,6 +184,9 @@ namespace {
             // Not fatal, so that one run shows every point where something is left in sight.
             EXPECT_EQ(visibleNames(), (Paths { u"Sub", u"f0", u"f102400", u"f16", u"f17", u"f4096", u"f5" }))
                 << context;
+            // The recovery run removed every temporary file the killed one left, hidden or not.
+            for (const auto& entry : std::filesystem::directory_iterator(device.host(u"\\Mixed")))
+                EXPECT_FALSE(entry.path().filename().string().starts_with(".kvtmp-")) << context;
         }
 
         // prepare lays out the starting state of every run; verify checks it after the kill.
