@@ -1,6 +1,7 @@
 #include "emulator/control/DeviceLauncher.h"
 
 #include "emulator/device/DeviceProfile.h"
+#include "emulator/device/PrintableText.h"
 #include "platform/ipc/UniqueFd.h"
 
 #include <cerrno>
@@ -143,7 +144,7 @@ std::string devdErrorTail(const fs::path& dir, std::size_t maxLines)
     for (std::string line; std::getline(in, line);) {
         if (line.empty())
             continue;
-        lines.push_back(line);
+        lines.push_back(printableText(line));
         if (lines.size() > maxLines)
             lines.pop_front();
     }

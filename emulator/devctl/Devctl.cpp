@@ -1,6 +1,7 @@
 #include "emulator/devctl/Devctl.h"
 
 #include "emulator/devctl/CommandTable.h"
+#include "emulator/device/PrintableText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,10 +16,11 @@ namespace {
         bool help = false;
     };
 
+    // Text fields may hold what a device program chose, so they are printed with escapes.
     std::string scalarText(const JsonScalar& value)
     {
         if (const auto* text = std::get_if<std::string>(&value))
-            return *text;
+            return printableText(*text);
         if (const auto* number = std::get_if<std::int64_t>(&value))
             return std::to_string(*number);
         return std::get<bool>(value) ? "true" : "false";

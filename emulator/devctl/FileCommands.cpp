@@ -1,6 +1,7 @@
 #include "emulator/control/DeviceControl.h"
 #include "emulator/devctl/ArgumentParsing.h"
 #include "emulator/devctl/CommandSupport.h"
+#include "emulator/device/PrintableText.h"
 #include "platform/kernel/DeviceFiles.h"
 #include "platform/kernel/TextConversion.h"
 
@@ -122,7 +123,7 @@ namespace {
             (entry.attributes & attributeDirectory) ? 'd' : '-',
             (entry.attributes & attributeHidden) ? 'h' : '-',
             (entry.attributes & attributeReadOnly) ? 'r' : '-', static_cast<unsigned long long>(entry.size));
-        return line + toUtf8(entry.name);
+        return line + printableText(toUtf8(entry.name));
     }
 
     Outcome list(const Invocation& invocation)

@@ -1,5 +1,6 @@
 #include "emulator/control/DeviceControl.h"
 #include "emulator/devctl/CommandSupport.h"
+#include "emulator/device/PrintableText.h"
 #include "platform/kernel/Registry.h"
 #include "platform/kernel/RegistryText.h"
 #include "platform/kernel/TextConversion.h"
@@ -83,8 +84,8 @@ namespace {
         value.name = arguments[2];
         if (RegResult read = queryValue(handle, value); read != regSuccess)
             return Outcome::failure("value '" + value.name + "' of " + keyName + ": " + describe(read));
-        return Outcome::success(
-            recordReply(valueRecord(keyName, value), formatRegistryData(value.type, value.data)));
+        return Outcome::success(recordReply(
+            valueRecord(keyName, value), printableText(formatRegistryData(value.type, value.data))));
     }
 
     Outcome set(const Invocation& invocation, const RegistryKeyPath& key)
@@ -167,12 +168,12 @@ namespace {
             if (RegResult dumped = dumpRegistryTree(key, records); dumped != regSuccess)
                 return Outcome::failure("key " + formatRegistryKeyPath(key) + ": " + describe(dumped));
             for (const RegistryKeyRecord& keyRecord : records) {
-                text += "[" + keyRecord.path + "]\n";
+                text += "[" + printableText(keyRecord.path) + "]\n";
                 for (const RegistryValueRecord& value : keyRecord.values) {
                     reply.records.push_back(valueRecord(keyRecord.path, value));
-                    text += "  " + (value.name.empty() ? std::string("(default)") : value.name) + " = "
-                        + registryTypeName(value.type) + " " + formatRegistryData(value.type, value.data)
-                        + "\n";
+                    text += "  " + (value.name.empty() ? std::string("(default)") : printableText(value.name))
+                        + " = " + registryTypeName(value.type) + " "
+                        + printableText(formatRegistryData(value.type, value.data)) + "\n";
                 }
             }
         }

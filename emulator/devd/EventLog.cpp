@@ -1,5 +1,7 @@
 #include "emulator/devd/EventLog.h"
 
+#include "emulator/device/PrintableText.h"
+
 #include <cstdio>
 
 namespace kv::devd {
@@ -11,9 +13,11 @@ EventLog::EventLog(const std::filesystem::path& file)
 
 void EventLog::write(std::uint64_t tick, const std::string& line)
 {
-    out_ << tick << ' ' << line << '\n';
+    // A line may carry a program's command line or name: one event stays one line.
+    const std::string printable = kv::emu::printableText(line);
+    out_ << tick << ' ' << printable << '\n';
     out_.flush();
-    std::fprintf(stderr, "devd: %s\n", line.c_str());
+    std::fprintf(stderr, "devd: %s\n", printable.c_str());
 }
 
 } // namespace kv::devd

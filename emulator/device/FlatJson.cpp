@@ -1,5 +1,7 @@
 #include "emulator/device/FlatJson.h"
 
+#include "emulator/device/PrintableText.h"
+
 #include <charconv>
 
 namespace kv::emu {
@@ -25,8 +27,15 @@ JsonRecord& JsonRecord::add(std::string key, bool value)
 std::string quoteJson(std::string_view text)
 {
     static constexpr char hexDigits[] = "0123456789abcdef";
+    auto escapeUnit = [](std::string& out, unsigned unit) {
+        out += "\\u00";
+        out += hexDigits[(unit >> 4) & 0xF];
+        out += hexDigits[unit & 0xF];
+    };
     std::string out = "\"";
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto byte = static_cast<unsigned char>(c);
         switch (c) {
         case '"':
             out += "\\\"";
@@ -44,10 +53,13 @@ std::string quoteJson(std::string_view text)
             out += "\\t";
             break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out += hexDigits[(c >> 4) & 0xF];
-                out += hexDigits[c & 0xF];
+            // Control characters are escaped, the C1 ones (two UTF-8 bytes) too, so that JSON shown
+            // on a terminal cannot drive it; the value read back is the same.
+            if (byte < 0x80 && isControlCharacter(byte)) {
+                escapeUnit(out, byte);
+            } else if (byte == 0xC2 && i + 1 < text.size()
+                && isControlCharacter(static_cast<unsigned char>(text[i + 1]))) {
+                escapeUnit(out, static_cast<unsigned char>(text[++i]));
             } else {
                 out += c;
             }

@@ -241,6 +241,48 @@ namespace {
         EXPECT_EQ(devctl({ "-d", second, "status" }).status, 1);
     }
 
+    TEST_F(DevctlTest, DeviceTextIsPrintedWithItsControlCharactersEscaped)
+    {
+        // No white space, so that the probe takes it whole as its window's title.
+        const std::string hostile = "a\x1b[2J\x08"
+                                    "forged\x07\xc2\x9b";
+        const std::string escaped = "a\\x1b[2J\\x08forged\\x07\\u009b";
+        const std::string key = "HKCU\\Hostile";
+        ASSERT_EQ(devctl({ "-d", dir(), "reg", "set", key, "Title" + hostile, "--sz", hostile }).status, 0);
+        std::ofstream(emu::devicePaths::root(deviceDir()) / ("name" + hostile)) << "x";
+        const std::string program = (fs::path(KV_SCENARIO_PROGRAMS) / "WindowProbe").string();
+        ASSERT_EQ(devctl({ "-d", dir(), "push", program, "\\Windows\\Probe.exe" }).status, 0);
+        ASSERT_EQ(devctl({ "-d", dir(), "run", "\\Windows\\Probe.exe", "window", hostile }).status, 0);
+        ASSERT_EQ(devctl({ "-d", dir(), "sync" }).status, 0);
+
+        struct Case {
+            const char* printer;
+            std::string printed;
+        };
+        const Case cases[] = {
+            { "reg get", devctl({ "-d", dir(), "reg", "get", key, "Title" + hostile }).out },
+            { "reg dump", devctl({ "-d", dir(), "reg", "dump", key }).out },
+            { "ls", devctl({ "-d", dir(), "ls" }).out },
+            { "ps", devctl({ "-d", dir(), "ps" }).out },
+            { "windows", devctl({ "-d", dir(), "windows" }).out },
+            { "events.log", readAll(emu::devicePaths::logFolder(deviceDir()) / "events.log") },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.printer);
+            EXPECT_NE(c.printed.find(escaped), std::string::npos) << c.printed;
+            EXPECT_EQ(c.printed.find('\x1b'), std::string::npos);
+            EXPECT_EQ(c.printed.find("\bforged"), std::string::npos);
+            EXPECT_EQ(c.printed.find("\xc2\x9b"), std::string::npos);
+        }
+        // JSON keeps the exact text, in escapes that a terminal does not act on.
+        const std::string json = devctl({ "--json", "-d", dir(), "reg", "get", key, "Title" + hostile }).out;
+        EXPECT_EQ(json.find('\x1b'), std::string::npos) << json;
+        EXPECT_EQ(json.find("\xc2\x9b"), std::string::npos) << json;
+        auto value = emu::parseFlatJsonObject(json);
+        ASSERT_TRUE(value) << json;
+        EXPECT_EQ(std::get<std::string>(value->at("value")), hostile);
+    }
+
     TEST_F(DevctlTest, ARunningDeviceStopsWhateverItsProfileBecomes)
     {
         ::unsetenv(emu::devdOverrideVariable);
