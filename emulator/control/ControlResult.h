@@ -2,6 +2,8 @@
 
 // The outcome of one control request: a value, or a one-line reason for the user.
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,12 +24,28 @@ public:
     }
 
     explicit operator bool() const { return value_.has_value(); }
-    const T& value() const { return *value_; }
-    T& value() { return *value_; }
+    // Asking a failed result for its value is a caller's bug: it stops with devd's reason.
+    const T& value() const
+    {
+        requireValue();
+        return *value_;
+    }
+    T& value()
+    {
+        requireValue();
+        return *value_;
+    }
     const std::string& error() const { return error_; }
 
 private:
     ControlResult() = default;
+    void requireValue() const
+    {
+        if (value_)
+            return;
+        std::fprintf(stderr, "ControlResult::value() of a failed request: %s\n", error_.c_str());
+        std::abort();
+    }
     std::optional<T> value_;
     std::string error_;
 };

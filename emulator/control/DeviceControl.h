@@ -92,6 +92,14 @@ struct WindowNode {
     int height = 0;
     bool visible = false;
     bool enabled = false;
+    // What the control knows of itself: style bits, focus within its window, check state (-1:
+    // none), a position (caret, progress, trackbar), selected indexes and items in order.
+    std::uint32_t style = 0;
+    bool focused = false;
+    std::int32_t checked = -1;
+    std::int32_t value = 0;
+    std::vector<std::int32_t> selection;
+    std::vector<std::u16string> items;
 };
 
 class DeviceControl {
@@ -136,6 +144,12 @@ public:
     virtual ControlResult<ScreenSize> rotate(Orientation orientation) = 0;
     // Asks the owner of a top-level window for its window tree; waits until the owner answers.
     virtual ControlResult<std::vector<WindowNode>> windowTree(std::uint32_t window) = 0;
+
+    // A top-level window by id, or by its exact title when `text` is not a number.
+    ControlResult<std::uint32_t> findWindow(const std::string& text);
+    // Taps the centre of a control of a top-level window, found by control id in its window tree;
+    // fails when there is no such control or it is hidden or disabled.
+    ControlStatus tapControl(std::uint32_t window, std::uint32_t controlId);
 };
 
 } // namespace kv::emu

@@ -3,6 +3,10 @@
 #include "emulator/control/DeviceControlClient.h"
 
 #include "platform/ipc/Protocol.h"
+#include "platform/kernel/TextConversion.h"
+
+#include <algorithm>
+#include <charconv>
 
 namespace kv::emu {
 
@@ -71,10 +75,60 @@ ControlResult<std::vector<WindowNode>> DeviceControlClient::windowTree(std::uint
         return ControlResult<std::vector<WindowNode>>::failure(reply.error());
     std::vector<WindowNode> nodes;
     for (auto& node : reply.value().nodes)
-        nodes.push_back(
-            { node.window, node.parent, node.controlId, std::move(node.className), std::move(node.text),
-                node.rect.x, node.rect.y, node.rect.width, node.rect.height, node.visible, node.enabled });
+        nodes.push_back({ node.window, node.parent, node.controlId, std::move(node.className),
+            std::move(node.text), node.rect.x, node.rect.y, node.rect.width, node.rect.height, node.visible,
+            node.enabled, node.style, node.focused, node.checked, node.value, std::move(node.selection),
+            std::move(node.items) });
     return nodes;
+}
+
+ControlResult<std::uint32_t> DeviceControl::findWindow(const std::string& text)
+{
+    std::uint32_t id = 0;
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (!text.empty() && parsed.ec == std::errc {} && parsed.ptr == text.data() + text.size())
+        return id;
+    auto list = windows();
+    if (!list)
+        return ControlResult<std::uint32_t>::failure(list.error());
+    for (const WindowSummary& window : list.value())
+        if (kernel::toUtf8(window.title) == text)
+            return window.id;
+    return ControlResult<std::uint32_t>::failure("no window titled '" + text + "'");
+}
+
+ControlStatus DeviceControl::tapControl(std::uint32_t window, std::uint32_t controlId)
+{
+    auto tree = windowTree(window);
+    if (!tree)
+        return ControlStatus::failure(tree.error());
+    const std::vector<WindowNode>& nodes = tree.value();
+    const auto byId = [&nodes](std::uint32_t id) {
+        return std::find_if(
+            nodes.begin(), nodes.end(), [id](const WindowNode& node) { return node.id == id; });
+    };
+    const auto control = std::find_if(nodes.begin() + (nodes.empty() ? 0 : 1), nodes.end(),
+        [controlId](const WindowNode& node) { return node.controlId == controlId; });
+    if (control == nodes.end())
+        return ControlStatus::failure(
+            "window " + std::to_string(window) + " has no control " + std::to_string(controlId));
+    // The tap lands where the screen shows the control: every rectangle counts from its parent's.
+    int x = control->x + control->width / 2, y = control->y + control->height / 2;
+    for (auto node = control; node != nodes.end(); node = byId(node->parent)) {
+        const std::string what = node == nodes.begin() ? "window " + std::to_string(window)
+                                                       : "control " + std::to_string(node->controlId);
+        if (!node->visible)
+            return ControlStatus::failure(what + " is hidden");
+        if (!node->enabled)
+            return ControlStatus::failure(what + " is disabled");
+        if (node == control)
+            continue;
+        x += node->x;
+        y += node->y;
+        if (node->id == window)
+            break;
+    }
+    return tap(x, y);
 }
 
 } // namespace kv::emu

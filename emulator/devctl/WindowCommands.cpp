@@ -104,30 +104,30 @@ namespace {
         });
     }
 
+    std::string joined(const std::vector<std::int32_t>& numbers)
+    {
+        std::string text;
+        for (std::int32_t number : numbers)
+            text += (text.empty() ? "" : ",") + std::to_string(number);
+        return text;
+    }
+
     Outcome windowTree(const Invocation& invocation)
     {
-        const std::string& text = invocation.arguments.front();
         return onDevice(invocation, [&](DeviceControl& device) {
-            // A window id, or the title of a top-level window.
-            std::optional<std::uint32_t> id = parseUnsigned32(text);
-            if (!id) {
-                auto list = device.windows();
-                if (!list)
-                    return failureOf(list);
-                for (const WindowSummary& window : list.value())
-                    if (kernel::toUtf8(window.title) == text) {
-                        id = window.id;
-                        break;
-                    }
-                if (!id)
-                    return Outcome::failure("no window titled '" + text + "'");
-            }
-            auto tree = device.windowTree(*id);
+            const auto id = device.findWindow(invocation.arguments.front());
+            if (!id)
+                return failureOf(id);
+            auto tree = device.windowTree(id.value());
             if (!tree)
                 return failureOf(tree);
             Reply reply;
             reply.list = true;
             for (const WindowNode& node : tree.value()) {
+                // Items are one string, a line each, as the output stays flat.
+                std::string items;
+                for (const std::u16string& item : node.items)
+                    items += (items.empty() ? "" : "\n") + kernel::toUtf8(item);
                 JsonRecord record;
                 record.add("id", std::int64_t { node.id })
                     .add("parent", std::int64_t { node.parent })
@@ -139,10 +139,31 @@ namespace {
                     .add("width", std::int64_t { node.width })
                     .add("height", std::int64_t { node.height })
                     .add("visible", node.visible)
-                    .add("enabled", node.enabled);
+                    .add("enabled", node.enabled)
+                    .add("style", std::int64_t { node.style })
+                    .add("focused", node.focused)
+                    .add("checked", std::int64_t { node.checked })
+                    .add("value", std::int64_t { node.value })
+                    .add("selection", std::int64_t { node.selection.empty() ? -1 : node.selection.front() })
+                    .add("selected", joined(node.selection))
+                    .add("itemCount", static_cast<std::int64_t>(node.items.size()))
+                    .add("items", items);
                 reply.records.push_back(std::move(record));
             }
             return Outcome::success(std::move(reply));
+        });
+    }
+
+    Outcome tapControl(const Invocation& invocation)
+    {
+        const auto controlId = parseUnsigned32(invocation.arguments[1]);
+        if (!controlId)
+            return Outcome::usageError("ID is a control id, like 1 or 1149");
+        return onDevice(invocation, [&](DeviceControl& device) {
+            const auto id = device.findWindow(invocation.arguments[0]);
+            if (!id)
+                return failureOf(id);
+            return doneOr(device.tapControl(id.value(), *controlId));
         });
     }
 
@@ -187,10 +208,17 @@ void addWindowCommands(CommandTable& table)
             { "ui" }, "WINDOW", "Show a window's tree of child windows, asked of its process.", windowTree)
             .withDetails("WINDOW is a window id (from 'windows') or a top-level window's title. The window "
                          "comes first, then its children\ndepth first, each with its parent's id; "
-                         "rectangles of children are in their parent's coordinates. Fails when the owner "
-                         "does not answer "
-                         "within 5 s.")
+                         "rectangles of children are in their parent's coordinates. Each control tells its "
+                         "style,\nfocus, check state (-1: none), value (caret, position), selection (first "
+                         "selected index or -1,\n'selected' lists them all) and items (one per line). Fails "
+                         "when the owner does not answer within 5 s.")
             .withArgumentCount(1, 1)
+            .onDevice());
+    table.add(
+        Command({ "tap-control" }, "WINDOW ID", "Tap the middle of a control, found by its id.", tapControl)
+            .withDetails("WINDOW is a window id or a top-level window's title, as for 'ui'. Fails when the "
+                         "window has no control\nwith that id or it is hidden or disabled.")
+            .withArgumentCount(2, 2)
             .onDevice());
     table.add(Command({ "windows" }, "", "List the top-level windows, top of the z-order first.", windows)
                   .onDevice());

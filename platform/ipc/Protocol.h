@@ -503,7 +503,16 @@ struct TreeNode {
     WireRect rect; // in its parent's coordinates
     bool visible = false;
     bool enabled = false;
-    KV_FIELDS(window, parent, controlId, className, text, rect, visible, enabled)
+    // What the control itself knows: its style, whether it has the focus of its window, its check
+    // state (-1 when it has none), a position (progress, trackbar), selected indexes and items.
+    std::uint32_t style = 0;
+    bool focused = false;
+    std::int32_t checked = -1;
+    std::int32_t value = 0;
+    std::vector<std::int32_t> selection {};
+    std::vector<std::u16string> items {};
+    KV_FIELDS(window, parent, controlId, className, text, rect, visible, enabled, style, focused, checked,
+        value, selection, items)
 };
 struct ReportWindowTree {
     KV_REQUEST(60, "report_window_tree", EmptyReply, 0)

@@ -89,11 +89,18 @@ inline constexpr std::uint32_t keyEventSilent = 0x0004;
 // Hardware buttons and keys.
 namespace key {
     inline constexpr std::uint8_t back = 0x08;
+    inline constexpr std::uint8_t tab = 0x09;
     inline constexpr std::uint8_t enter = 0x0D;
+    inline constexpr std::uint8_t shift = 0x10;
+    inline constexpr std::uint8_t escape = 0x1B; // the cancel key of dialogs
+    inline constexpr std::uint8_t space = 0x20;
+    inline constexpr std::uint8_t lineEnd = 0x23;
+    inline constexpr std::uint8_t home = 0x24;
     inline constexpr std::uint8_t left = 0x25;
     inline constexpr std::uint8_t up = 0x26;
     inline constexpr std::uint8_t right = 0x27;
     inline constexpr std::uint8_t down = 0x28;
+    inline constexpr std::uint8_t deleteKey = 0x2E;
     inline constexpr std::uint8_t windows = 0x5B;
     inline constexpr std::uint8_t leftSoftKey = 0x70;
     inline constexpr std::uint8_t rightSoftKey = 0x71;

@@ -2,6 +2,7 @@
 
 #include "platform/kernel/DeviceConnection.h"
 #include "platform/ui/MessageNumbers.h"
+#include "platform/ui/OwnedWindows.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowRegistry.h"
 
@@ -10,45 +11,41 @@ namespace kv::ui {
 using namespace kv::ipc;
 using kv::kernel::DeviceConnection;
 
-namespace detail {
-    void setLastError(std::uint32_t error);
-} // namespace detail
-
 namespace {
 
     thread_local int sentDepth = 0;
+    thread_local int dispatchDepth = 0;
 
     Message messageOf(const Delivery& delivery)
     {
         return { delivery.window, delivery.message, delivery.wParam, delivery.lParam, delivery.time };
     }
 
-    // A message another thread sent here, handled now; its answer rides on the next request.
+    // A message another thread sent here, handled now; its answer rides on the next request. devd's
+    // own notice that a window is gone (a send without a sender) ends the window object; a destroy
+    // message anyone else sends or posts is an ordinary message.
     std::uint32_t handleSent(const Delivery& delivery)
     {
         ++sentDepth;
-        const std::uint32_t result = MessagePump::dispatch(messageOf(delivery));
+        std::uint32_t result = 0;
+        if (delivery.sendId == 0 && delivery.message == message::destroy) {
+            if (auto* window = dynamic_cast<Window*>(WindowRegistry::instance().find(delivery.window)))
+                window->windowGone();
+            if (dispatchDepth == 0)
+                OwnedWindows::releaseEnded();
+        } else {
+            result = MessagePump::dispatch(messageOf(delivery));
+        }
         --sentDepth;
         return result;
     }
 
-    void describeChildren(const Window& window, std::vector<TreeNode>& nodes)
-    {
-        for (const Window* child : window.children()) {
-            const gfx::Rect& rect = child->childRect();
-            nodes.push_back({ child->id(), window.id(), child->controlId(), child->className(), child->text(),
-                { rect.left, rect.top, rect.width(), rect.height() },
-                (child->childStyle() & style::visible) != 0, (child->childStyle() & style::disabled) == 0 });
-            describeChildren(*child, nodes);
-        }
-    }
-
-    // devd asks, for a control client, which child windows hang off one of ours.
+    // devd asks, for a control client, which controls hang off one of ours.
     void answerTreeQuery(DeviceConnection& connection, const Delivery& delivery)
     {
         ReportWindowTree report { delivery.sendId, {} };
-        if (const Window* window = WindowRegistry::instance().find(delivery.window))
-            describeChildren(*window, report.nodes);
+        if (const WindowBase* window = WindowRegistry::instance().find(delivery.window))
+            window->describeChildren(report.nodes);
         if (report.nodes.size() > maxWireItems)
             report.nodes.resize(maxWireItems);
         connection.call(report);
@@ -120,14 +117,19 @@ std::optional<Message> MessagePump::peek(
 
 std::uint32_t MessagePump::dispatch(const Message& message)
 {
-    Window* target = WindowRegistry::instance().find(message.window);
+    WindowBase* target = WindowRegistry::instance().find(message.window);
     if (!target) {
         // Paint of a window nobody here draws: validate it, or it would be asked for again and again.
         if (message.message == message::paint)
             takeUpdate(message.window);
         return 0;
     }
-    return target->handleMessage(message.message, message.wParam, message.lParam);
+    ++dispatchDepth;
+    const std::uint32_t result = target->handleMessage(message.message, message.wParam, message.lParam);
+    // Windows that free themselves go once no handler of theirs can be running.
+    if (--dispatchDepth == 0)
+        OwnedWindows::releaseEnded();
+    return result;
 }
 
 bool MessagePump::inSend()
@@ -139,8 +141,13 @@ std::uint32_t MessagePump::send(
     WindowId window, std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam)
 {
     // A window of this thread is called directly, as the handheld does.
-    if (Window* local = WindowRegistry::instance().find(window); local && local->ownedByThisThread())
+    if (WindowBase* local = WindowRegistry::instance().find(window); local && local->ownedByThisThread())
         return local->handleMessage(message, wParam, lParam);
+    // A control is reached only from its own thread; devd never sees its id.
+    if (WindowRegistry::isControlId(window)) {
+        detail::setLastError(errorInvalidWindowHandle);
+        return 0;
+    }
     DeviceConnection* connection = DeviceConnection::current();
     if (!connection) {
         detail::setLastError(errorNotSupported);
@@ -151,6 +158,10 @@ std::uint32_t MessagePump::send(
 
 bool MessagePump::update(WindowId window)
 {
+    if (WindowRegistry::isControlId(window)) {
+        detail::setLastError(errorInvalidWindowHandle);
+        return false;
+    }
     DeviceConnection* connection = DeviceConnection::current();
     if (!connection) {
         detail::setLastError(errorNotSupported);

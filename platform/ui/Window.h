@@ -1,101 +1,108 @@
 #pragma once
 
-// A window object of the class library: one top-level window in devd, or a child window that
-// lives only in this process and hangs off its parent's child list. Messages reach the virtual
-// handlers; a class overrides the ones it cares about.
+// A top-level window: the one devd knows. It owns the window's surface, paints itself and then its
+// controls, keeps the focus among its controls, captures the stylus for the control it went down
+// on, routes keys and typed text to the focused control after the pre-translate hook and keyboard
+// navigation, and keeps posts and timers aimed at its controls inside this process.
 
-#include "platform/gfx/DeviceContext.h"
-#include "platform/gfx/Geometry.h"
+#include "platform/ui/MessagePump.h"
 #include "platform/ui/SurfaceMapping.h"
-#include "platform/ui/WindowCalls.h"
+#include "platform/ui/WindowBase.h"
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
-#include <string>
-#include <thread>
-#include <vector>
 
 namespace kv::ui {
 
-class Window {
+class Window : public WindowBase {
 public:
     Window() = default;
-    virtual ~Window();
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
+    // A window still alive goes quietly: no handler of a derived class can run any more.
+    ~Window() override;
 
     // Makes the top-level window in devd; false with lastError() set when refused.
     bool create(const WindowCreation& creation);
-    // Makes a child window of `parent` (a control, later) with the given control id.
-    bool createChild(Window& parent, const std::u16string& className, const std::u16string& text,
-        const gfx::Rect& rect, std::uint32_t style, std::uint32_t controlId);
-    void destroy();
 
-    WindowId id() const { return id_; }
-    bool alive() const { return id_ != 0; }
-    bool isChild() const { return parent_ != nullptr; }
-    Window* parent() const { return parent_; }
-    const std::vector<Window*>& children() const { return children_; }
-    const std::u16string& className() const { return className_; }
-    const std::u16string& text() const { return text_; }
-    const gfx::Rect& childRect() const { return childRect_; }
-    std::uint32_t controlId() const { return controlId_; }
-    std::uint32_t childStyle() const { return childStyle_; }
-    bool ownedByThisThread() const { return owner_ == std::this_thread::get_id(); }
+    Window* topLevel() override { return alive() ? this : nullptr; }
+    bool setText(const std::u16string& text) override;
+    bool enable(bool enabled) override;
+    bool show(std::uint32_t command) override;
+    bool post(std::uint32_t message, std::uint32_t wParam = 0, std::uint32_t lParam = 0) override;
+    std::uint32_t send(std::uint32_t message, std::uint32_t wParam = 0, std::uint32_t lParam = 0) override;
+    bool setTimer(std::uint32_t timerId, std::uint32_t milliseconds) override;
+    bool killTimer(std::uint32_t timerId) override;
+    bool invalidate(bool erase = true) override;
+    bool invalidateArea(const gfx::Rect& area, bool erase = true);
+    bool destroyWindow() override;
+    // Places the window on the screen, keeping its z-order.
+    bool move(const gfx::Rect& rect);
+    // The window's size as (0, 0, width, height), as its controls' coordinates see it.
+    gfx::Rect clientRect() const { return gfx::Rect::fromSize(0, 0, size_.width, size_.height); }
 
-    bool show(std::uint32_t command);
-    bool setTimer(std::uint32_t timerId, std::uint32_t milliseconds)
-    {
-        return ui::setTimer(id_, timerId, milliseconds);
-    }
-    bool killTimer(std::uint32_t timerId) { return ui::killTimer(id_, timerId); }
-    bool invalidate(bool erase = true) { return ui::invalidate(topLevel().id_, erase); }
-    bool post(std::uint32_t message, std::uint32_t wParam = 0, std::uint32_t lParam = 0);
-    std::uint32_t send(std::uint32_t message, std::uint32_t wParam = 0, std::uint32_t lParam = 0);
+    Control* focus() const { return focus_; }
+    // Gives the focus to a control of this window (nullptr: to none), telling both.
+    void setFocus(Control* control);
+    Control* capture() const { return capture_; }
+    // The control after (or before) `from` in Tab order that can take the focus, wrapping round.
+    Control* nextTabStop(const Control* from, bool backwards) const;
+    // The control under a point of the window that takes the stylus; nullptr for the window itself.
+    Control* controlAt(gfx::Point point) const;
 
-    // The one entry of every message: calls the handler for it.
-    virtual std::uint32_t handleMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
+    std::uint32_t handleMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) override;
+
+    // devd says the window is gone (another process ended it): the object lets go of it.
+    void windowGone();
 
 protected:
-    virtual void onCreate() { }
-    virtual void onDestroy() { }
-    // Draws into the window's surface; `update` is the part that needs it, already validated.
-    // What the context draws is reported to devd as damage. The default fills the window white.
-    virtual void onPaint(gfx::DeviceContext& context, const gfx::Rect& update);
-    virtual void onTimer(std::uint32_t) { }
-    virtual void onKeyDown(std::uint32_t) { }
-    virtual void onKeyUp(std::uint32_t) { }
-    virtual void onChar(char16_t) { }
-    virtual void onStylusDown(int, int) { }
-    virtual void onStylusUp(int, int) { }
-    virtual void onStylusMove(int, int) { }
-    virtual void onActivate(std::uint32_t, WindowId) { }
-    virtual void onSetFocus(WindowId) { }
-    virtual void onKillFocus(WindowId) { }
-    virtual void onSize(int, int) { }
-    virtual void onHotKey(std::uint32_t, std::uint32_t, std::uint32_t) { }
-    virtual void onCommand(std::uint32_t, std::uint32_t, WindowId) { }
-    virtual void onSettingChange(std::uint32_t, std::uint32_t) { }
-    // Close destroys the window unless a class decides otherwise.
-    virtual void onClose() { destroy(); }
-    // Every other message; the return value goes back to a sender.
-    virtual std::uint32_t onMessage(std::uint32_t, std::uint32_t, std::uint32_t) { return 0; }
+    // The default fills the window white.
+    void onPaint(gfx::DeviceContext& context, const gfx::Rect& update) override;
+    // Sees key messages before anything else; true swallows the message.
+    virtual bool preTranslateMessage(const Message&) { return false; }
+    // Keyboard navigation before the focused control sees a key; true when taken. Tab moves focus.
+    virtual bool handleDialogKey(std::uint32_t key);
+    // After the window is gone and its handlers have run; a self-owned window is freed after this.
+    virtual void onFinalRelease() { }
+    // For the class library's own window kinds: the window has just ended.
+    virtual void windowEnded() { }
 
 private:
-    Window& topLevel();
-    void forget();
-    void paint();
+    friend class Control;
+    struct ControlTimer {
+        WindowId control = 0;
+        std::uint32_t timerId = 0;
+    };
+    struct ControlPost {
+        WindowId control = 0;
+        std::uint32_t message = 0;
+        std::uint32_t wParam = 0;
+        std::uint32_t lParam = 0;
+    };
 
-    WindowId id_ = 0;
-    Window* parent_ = nullptr;
-    std::vector<Window*> children_;
-    std::u16string className_;
-    std::u16string text_;
-    gfx::Rect childRect_;
-    std::uint32_t controlId_ = 0;
-    std::uint32_t childStyle_ = 0;
-    std::thread::id owner_;
+    bool setControlTimer(const Control& control, std::uint32_t timerId, std::uint32_t milliseconds);
+    bool killControlTimer(const Control& control, std::uint32_t timerId);
+    bool postToControl(
+        const Control& control, std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
+    // A control of this window ends: nothing may point at it any more.
+    void controlGone(const Control& control);
+    void deliverControlPost();
+    bool deliverControlTimer(std::uint32_t devdTimerId);
+    std::uint32_t routeStylus(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
+    bool routeKey(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
+    void paint();
+    // Lets go of the window in this process; devd is told by the caller when it must be.
+    void forget();
+    void finishDestroy();
+
+    gfx::Size size_;
     std::unique_ptr<SurfaceMapping> surface_;
+    Control* focus_ = nullptr;
+    Control* capture_ = nullptr;
+    bool shiftDown_ = false;
+    std::map<std::uint32_t, ControlTimer> controlTimers_; // by the timer id devd knows
+    std::uint32_t nextControlTimer_ = 0;
+    std::deque<ControlPost> controlPosts_;
 };
 
 } // namespace kv::ui

@@ -1,6 +1,7 @@
 #include "platform/ui/WindowCalls.h"
 
 #include "platform/kernel/DeviceConnection.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/MessageNumbers.h"
 #include "platform/ui/MessagePump.h"
 #include "platform/ui/Window.h"
@@ -27,6 +28,11 @@ namespace {
     // Makes a call on this thread's connection; the reply's error becomes lastError().
     template<typename Request> std::optional<typename Request::Reply> call(const Request& request)
     {
+        if constexpr (requires { request.window; })
+            if (WindowRegistry::isControlId(request.window)) {
+                threadError = errorInvalidWindowHandle;
+                return std::nullopt;
+            }
         DeviceConnection* connection = DeviceConnection::current();
         if (!connection) {
             threadError = errorNotSupported;
@@ -41,6 +47,21 @@ namespace {
     bool succeeded(const auto& reply)
     {
         return reply && reply->error == errorSuccess;
+    }
+
+    // Controls live only in this process: a call on one is answered here and never reaches devd.
+    // An id from the controls' range that is not one of this thread's is simply not a window.
+    template<typename Call> std::optional<bool> onControl(WindowId window, Call&& call)
+    {
+        if (!WindowRegistry::isControlId(window))
+            return std::nullopt;
+        Control* control = WindowRegistry::instance().findControl(window);
+        if (!control || !control->ownedByThisThread()) {
+            threadError = errorInvalidWindowHandle;
+            return false;
+        }
+        threadError = errorSuccess;
+        return call(*control);
     }
 
 } // namespace
@@ -66,6 +87,8 @@ WindowId createWindow(const WindowCreation& creation)
 
 bool destroyWindow(WindowId window)
 {
+    if (const auto local = onControl(window, [](Control& control) { return control.destroyWindow(); }))
+        return *local;
     return succeeded(call(DestroyWindow { window }));
 }
 
@@ -105,6 +128,8 @@ bool setWindowPos(WindowId window, WindowId insertAfter, const gfx::Rect& rect, 
 
 bool showWindow(WindowId window, std::uint32_t command)
 {
+    if (const auto local = onControl(window, [&](Control& control) { return control.show(command); }))
+        return *local;
     auto reply = call(ShowWindow { window, command });
     return succeeded(reply) && reply->value != 0;
 }
@@ -134,11 +159,16 @@ std::uint32_t setWindowLong(WindowId window, std::int32_t index, std::uint32_t v
 
 bool setWindowText(WindowId window, const std::u16string& text)
 {
+    if (const auto local = onControl(window, [&](Control& control) { return control.setText(text); }))
+        return *local;
     return succeeded(call(SetWindowText { window, text }));
 }
 
 bool postMessage(WindowId window, std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam)
 {
+    if (const auto local
+        = onControl(window, [&](Control& control) { return control.post(message, wParam, lParam); }))
+        return *local;
     return succeeded(call(PostMessage { window, message, wParam, lParam }));
 }
 
@@ -160,16 +190,23 @@ std::uint32_t registerMessage(const std::u16string& name)
 
 bool setTimer(WindowId window, std::uint32_t timerId, std::uint32_t milliseconds)
 {
+    if (const auto local
+        = onControl(window, [&](Control& control) { return control.setTimer(timerId, milliseconds); }))
+        return *local;
     return succeeded(call(SetTimer { window, timerId, milliseconds }));
 }
 
 bool killTimer(WindowId window, std::uint32_t timerId)
 {
+    if (const auto local = onControl(window, [&](Control& control) { return control.killTimer(timerId); }))
+        return *local;
     return succeeded(call(KillTimer { window, timerId }));
 }
 
 bool invalidate(WindowId window, bool erase)
 {
+    if (const auto local = onControl(window, [&](Control& control) { return control.invalidate(erase); }))
+        return *local;
     return succeeded(call(InvalidateWindow { window, true, {}, erase }));
 }
 
@@ -200,8 +237,14 @@ bool validate(WindowId window)
 
 bool updateWindow(WindowId window)
 {
-    // A window of this thread paints directly; any other is painted by its owner while we wait.
-    Window* local = WindowRegistry::instance().find(window);
+    // A window of this thread paints directly, a control with its window; any other window is
+    // painted by its owner while we wait.
+    if (const auto local = onControl(window, [](Control& control) {
+            Window* top = control.topLevel();
+            return top && updateWindow(top->id());
+        }))
+        return *local;
+    WindowBase* local = WindowRegistry::instance().find(window);
     if (!local || !local->ownedByThisThread())
         return MessagePump::update(window);
     local->handleMessage(message::paint, 0, 0);

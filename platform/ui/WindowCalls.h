@@ -16,6 +16,9 @@ using WindowId = std::uint32_t;
 
 // The handheld's error value of this thread's last failed window call.
 std::uint32_t lastError();
+namespace detail {
+    void setLastError(std::uint32_t error);
+} // namespace detail
 
 struct WindowCreation {
     std::u16string className;

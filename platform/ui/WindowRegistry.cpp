@@ -1,6 +1,6 @@
 #include "platform/ui/WindowRegistry.h"
 
-#include "platform/ui/Window.h"
+#include "platform/ui/Control.h"
 
 namespace kv::ui {
 
@@ -10,7 +10,7 @@ WindowRegistry& WindowRegistry::instance()
     return registry;
 }
 
-void WindowRegistry::add(WindowId id, Window& window)
+void WindowRegistry::add(WindowId id, WindowBase& window)
 {
     std::lock_guard lock(mutex_);
     windows_[id] = &window;
@@ -22,27 +22,25 @@ void WindowRegistry::remove(WindowId id)
     windows_.erase(id);
 }
 
-Window* WindowRegistry::find(WindowId id) const
+WindowBase* WindowRegistry::find(WindowId id) const
 {
     std::lock_guard lock(mutex_);
     auto found = windows_.find(id);
     return found == windows_.end() ? nullptr : found->second;
 }
 
-WindowId WindowRegistry::nextChildId()
+Control* WindowRegistry::findControl(WindowId id) const
 {
-    std::lock_guard lock(mutex_);
-    return nextChild_++;
+    return isControlId(id) ? static_cast<Control*>(find(id)) : nullptr;
 }
 
-std::vector<Window*> WindowRegistry::topLevelWindows() const
+WindowId WindowRegistry::nextControlId()
 {
     std::lock_guard lock(mutex_);
-    std::vector<Window*> result;
-    for (const auto& [id, window] : windows_)
-        if (!window->parent())
-            result.push_back(window);
-    return result;
+    // Wrapping back into devd's range would let an id reach it; skip to the start instead.
+    if (nextControl_ < firstControlId)
+        nextControl_ = firstControlId;
+    return nextControl_++;
 }
 
 } // namespace kv::ui

@@ -202,6 +202,74 @@ bool DeviceTest::isRunning(std::uint32_t pid)
     return false;
 }
 
+std::optional<emu::WindowSummary> DeviceTest::findWindow(std::u16string_view title)
+{
+    auto list = control_->windows();
+    if (!list) {
+        ADD_FAILURE() << "windows: " << list.error();
+        return std::nullopt;
+    }
+    for (const emu::WindowSummary& window : list.value())
+        if (window.title == title)
+            return window;
+    return std::nullopt;
+}
+
+std::vector<emu::WindowNode> DeviceTest::controlTree(std::u16string_view title)
+{
+    const auto window = findWindow(title);
+    if (!window) {
+        ADD_FAILURE() << "no window titled '" << kernel::toUtf8(title) << "'";
+        return {};
+    }
+    auto tree = control_->windowTree(window->id);
+    if (!tree) {
+        ADD_FAILURE() << "window tree of '" << kernel::toUtf8(title) << "': " << tree.error();
+        return {};
+    }
+    return tree.value();
+}
+
+std::optional<emu::WindowNode> DeviceTest::findControl(std::u16string_view title, std::uint32_t controlId)
+{
+    const auto tree = controlTree(title);
+    // The first node is the window itself; its control id means nothing.
+    for (std::size_t i = 1; i < tree.size(); ++i)
+        if (tree[i].controlId == controlId)
+            return tree[i];
+    ADD_FAILURE() << "'" << kernel::toUtf8(title) << "' has no control " << controlId;
+    return std::nullopt;
+}
+
+bool DeviceTest::tapControl(std::u16string_view title, std::uint32_t controlId)
+{
+    const auto window = findWindow(title);
+    if (!window) {
+        ADD_FAILURE() << "no window titled '" << kernel::toUtf8(title) << "'";
+        return false;
+    }
+    auto tapped = control_->tapControl(window->id, controlId);
+    if (!tapped)
+        ADD_FAILURE() << "tap control " << controlId << ": " << tapped.error();
+    return tapped && sync();
+}
+
+bool DeviceTest::typeText(std::u16string_view text)
+{
+    auto typed = control_->type(std::u16string(text));
+    if (!typed)
+        ADD_FAILURE() << "type: " << typed.error();
+    return typed && sync();
+}
+
+bool DeviceTest::pressKey(std::uint8_t virtualKey)
+{
+    auto pressed = control_->key(virtualKey);
+    if (!pressed)
+        ADD_FAILURE() << "key " << int { virtualKey } << ": " << pressed.error();
+    return pressed && sync();
+}
+
 std::optional<std::string> DeviceTest::readDeviceFile(std::u16string_view devicePath)
 {
     auto host = kernel::resolveDevicePath(devicePath);

@@ -46,6 +46,15 @@ protected:
     std::vector<emu::ProcessInfo> processes();
     bool isRunning(std::uint32_t pid);
 
+    // Screens: top-level windows by exact title, their controls by id from the owner's window tree,
+    // and input that settles the device before it returns. Each records devd's reason on failure.
+    std::optional<emu::WindowSummary> findWindow(std::u16string_view title);
+    std::vector<emu::WindowNode> controlTree(std::u16string_view title);
+    std::optional<emu::WindowNode> findControl(std::u16string_view title, std::uint32_t controlId);
+    bool tapControl(std::u16string_view title, std::uint32_t controlId);
+    bool typeText(std::u16string_view text);
+    bool pressKey(std::uint8_t virtualKey);
+
     // Stops devd (as a shutdown does) and boots the same folder again.
     bool restartDevice();
     // Kills devd at once, as a crash would, and leaves its programs to themselves.

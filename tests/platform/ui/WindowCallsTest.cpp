@@ -2,6 +2,7 @@
 // pretending: the handheld's "not supported" error, no window, no message.
 
 #include "platform/ui/WindowCalls.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/MessagePump.h"
 #include "platform/ui/Window.h"
@@ -36,8 +37,8 @@ TEST_F(WithoutDevice, WindowsAndLoopsDoNotStart)
     ui::Window window;
     EXPECT_FALSE(window.create({ u"Probe", u"T", 0, 0, kv::gfx::Rect::fromSize(0, 0, 10, 10), 0 }));
     EXPECT_FALSE(window.alive());
-    ui::Window child;
-    EXPECT_FALSE(child.createChild(window, u"BUTTON", u"OK", {}, 0, 1)) << "a child needs a live parent";
+    ui::Control child;
+    EXPECT_FALSE(child.create(window, u"BUTTON", u"OK", {}, 0, 1)) << "a child needs a live parent";
     EXPECT_EQ(ui::MessageLoop::run(), -1);
     ui::Message message;
     EXPECT_FALSE(ui::MessagePump::get(message));

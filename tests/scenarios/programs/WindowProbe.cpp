@@ -36,6 +36,7 @@
 #include "platform/kernel/Process.h"
 #include "platform/kernel/TextConversion.h"
 #include "platform/kernel/Time.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/MessageNumbers.h"
 #include "platform/ui/MessagePump.h"
@@ -126,7 +127,7 @@ protected:
             show(ui::showHide);
             break;
         case 'Q':
-            destroy();
+            destroyWindow();
             break;
         case 'S':
             kv::kernel::sleep(kv::kernel::infinite);
@@ -220,14 +221,13 @@ int runWindow(const std::vector<std::string>& args)
     window.fullScreen = fullScreen;
     if (!window.create(creation))
         return 10;
-    ui::Window ok, group, hiddenChild;
+    ui::Control ok, group, hiddenChild;
     if (children
-        && !(ok.createChild(
+        && !(ok.create(
                  window, u"BUTTON", u"OK", kv::gfx::Rect::fromSize(10, 20, 80, 30), ui::style::visible, 1)
-            && group.createChild(window, u"STATIC", u"Group", kv::gfx::Rect::fromSize(10, 60, 200, 100),
+            && group.create(window, u"STATIC", u"Group", kv::gfx::Rect::fromSize(10, 60, 200, 100),
                 ui::style::visible | ui::style::disabled, 2)
-            && hiddenChild.createChild(
-                group, u"EDIT", u"secret", kv::gfx::Rect::fromSize(5, 5, 50, 20), 0, 3)))
+            && hiddenChild.create(group, u"EDIT", u"secret", kv::gfx::Rect::fromSize(5, 5, 50, 20), 0, 3)))
         return 13;
     if (timer && !window.setTimer(1, 200))
         return 11;

@@ -1,0 +1,35 @@
+#pragma once
+
+// A static control: a label (left, centred or right, wrapped over several lines unless it is the
+// no-wrap kind), an icon or a bitmap. A label lets taps through to what lies beneath unless it has
+// the notify style; then a tap on it sends a click command to the parent.
+
+#include "platform/ui/Control.h"
+#include "platform/ui/Resources.h"
+
+#include <optional>
+
+namespace kv::ui {
+
+class Static : public Control {
+public:
+    // The image of an icon or bitmap static, instead of its resource.
+    void setImage(const ImageResource& image);
+
+    bool acceptsStylus() const override;
+    void refreshFromTemplate(const DialogItem& item) override;
+
+protected:
+    void onPaint(gfx::DeviceContext& context, const gfx::Rect& update) override;
+    void onStylusDown(int x, int y) override;
+    void onStylusUp(int x, int y) override;
+
+private:
+    bool showsImage() const;
+    ImageResource image() const;
+
+    std::optional<ImageResource> image_;
+    bool pressed_ = false;
+};
+
+} // namespace kv::ui
