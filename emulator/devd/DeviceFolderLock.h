@@ -14,14 +14,17 @@ namespace kv::devd {
 
 class DeviceFolderLock {
 public:
-    // Takes the lock on the folder itself. A devd that is stopping lets go within moments, so a
+    // Where the lock lives: run/devd.lock, made when missing and never removed, so that two boots
+    // always lock the same file.
+    static std::filesystem::path lockFile(const std::filesystem::path& deviceDir);
+    // Takes the lock. A devd that is stopping lets go within moments, so a
     // held lock is tried again until `patience` has passed; then the reason names the holder.
     static std::optional<DeviceFolderLock> acquire(
         const std::filesystem::path& deviceDir, std::chrono::milliseconds patience, std::string& failure);
 
 private:
-    explicit DeviceFolderLock(kv::ipc::UniqueFd folder);
-    kv::ipc::UniqueFd folder_; // the lock lives as long as this descriptor
+    explicit DeviceFolderLock(kv::ipc::UniqueFd file);
+    kv::ipc::UniqueFd file_; // the lock lives as long as this descriptor
 };
 
 } // namespace kv::devd

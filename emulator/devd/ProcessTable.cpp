@@ -1,11 +1,11 @@
 #include "emulator/devd/ProcessTable.h"
 
+#include "emulator/devd/TiedSpawn.h"
+
 #include "platform/ipc/Protocol.h"
 #include "platform/kernel/DeviceFiles.h"
 #include "platform/kernel/TextConversion.h"
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,25 +86,12 @@ ProcessTable::Started ProcessTable::start(const std::u16string& modulePath, cons
     std::string program = hostPath->string();
     char* arguments[] = { program.data(), nullptr };
 
-    // devd blocks and ignores signals for its own event loop; programs start with the defaults.
-    posix_spawnattr_t attributes;
-    ::posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigset_t defaults;
-    ::sigemptyset(&none);
-    ::sigemptyset(&defaults);
-    ::sigaddset(&defaults, SIGPIPE);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int spawned
-        = ::posix_spawn(&pid, program.c_str(), nullptr, &attributes, arguments, environmentPointers.data());
-    ::posix_spawnattr_destroy(&attributes);
-    if (spawned != 0) {
-        started.error = spawned == ENOEXEC ? kv::ipc::errorBadExeFormat : kv::ipc::errorFileNotFound;
+    const SpawnOutcome spawned = spawnTiedToDevd(program.c_str(), arguments, environmentPointers.data());
+    if (spawned.pid == 0) {
+        started.error = spawned.error == ENOEXEC ? kv::ipc::errorBadExeFormat : kv::ipc::errorFileNotFound;
         return started;
     }
+    const pid_t pid = spawned.pid;
     // The child stays a zombie until reaped, so the pidfd always finds it.
     candidate.pidfd.reset(openPidfd(pid));
     candidate.hostPid = pid;

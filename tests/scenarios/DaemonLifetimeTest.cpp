@@ -85,6 +85,24 @@ namespace {
 
     class DaemonLifetimeTest : public DeviceTest { };
 
+    TEST_F(DaemonLifetimeTest, ProgramsEndWhenTheirDevdIsKilled)
+    {
+        ASSERT_TRUE(pushProgram(fs::path(KV_SCENARIO_PROGRAMS) / "RegistryHammer", hammerPath));
+        ASSERT_TRUE(run(hammerPath, u"Orphan 1000000000"));
+        const fs::path socket = emu::devicePaths::deviceSocket(deviceDir());
+        ASSERT_TRUE(eventually(
+            [&] { return readRegistryDword(RegistryRoot::localMachine, hammerKey, u"count_orphan"); }));
+
+        killDevice();
+        EXPECT_TRUE(eventually([&] { return programsOfDevice(socket).empty(); }))
+            << "programs outlived their devd";
+        // Nothing keeps writing the registry unseen.
+        const auto settled = readRegistryDword(RegistryRoot::localMachine, hammerKey, u"count_orphan");
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(readRegistryDword(RegistryRoot::localMachine, hammerKey, u"count_orphan"), settled);
+        ASSERT_TRUE(restartDevice());
+    }
+
     TEST_F(DaemonLifetimeTest, ANewBootEndsTheLeftoverProgramsOfItsFolderOnly)
     {
         killDevice();
