@@ -131,6 +131,22 @@ void Button::onStylusUp(int x, int y)
         click();
 }
 
+void Button::onCreate()
+{
+    check_ = unchecked;
+    pressed_ = false;
+    tracking_ = false;
+}
+
+void Button::onEnable(bool enabled)
+{
+    // A button disabled under the stylus lets go of the press; no click follows.
+    if (enabled)
+        return;
+    tracking_ = false;
+    setPressed(false);
+}
+
 void Button::onKeyUp(std::uint32_t key)
 {
     if (key == key::space)

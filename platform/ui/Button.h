@@ -27,6 +27,8 @@ public:
     void describe(ipc::TreeNode& node) const override;
 
 protected:
+    // A control object made again starts afresh.
+    void onCreate() override;
     void onPaint(gfx::DeviceContext& context, const gfx::Rect& update) override;
     void onStylusDown(int x, int y) override;
     void onStylusMove(int x, int y) override;
@@ -34,6 +36,7 @@ protected:
     void onKeyUp(std::uint32_t key) override;
     void onSetFocus(WindowId) override { invalidate(); }
     void onKillFocus(WindowId) override { invalidate(); }
+    void onEnable(bool enabled) override;
     std::uint32_t onMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) override;
 
 private:

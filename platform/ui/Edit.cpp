@@ -78,6 +78,13 @@ bool Edit::changeText(std::u16string newText, std::size_t caret)
     return true;
 }
 
+void Edit::onCreate()
+{
+    limit_ = defaultLimit;
+    caret_ = 0;
+    firstVisible_ = 0;
+}
+
 bool Edit::setText(const std::u16string& newText)
 {
     if (!alive())

@@ -33,6 +33,8 @@ public:
     void describe(ipc::TreeNode& node) const override;
 
 protected:
+    // A control object made again starts afresh.
+    void onCreate() override;
     void onPaint(gfx::DeviceContext& context, const gfx::Rect& update) override;
     void onChar(char16_t character) override;
     void onKeyDown(std::uint32_t key) override;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ControlNumbers.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/ResourceTable.h"
 
 namespace kv::ui {
 
@@ -16,21 +17,42 @@ bool Static::acceptsStylus() const
     return (style() & style::staticNotify) != 0;
 }
 
-void Static::setImage(const ImageResource& image)
+void Static::setIcon(const Icon& icon)
 {
-    image_ = image;
+    icon_ = icon;
     invalidate();
 }
 
-ImageResource Static::image() const
+void Static::setBitmap(const gfx::Bitmap& bitmap)
 {
-    return image_ ? *image_ : Resources::image(resource());
+    bitmap_ = bitmap;
+    invalidate();
+}
+
+void Static::paintImage(gfx::DeviceContext& context, const gfx::Rect& area) const
+{
+    // Images are read from the program's resources at each paint, so nothing stale is kept.
+    const auto id = static_cast<ResourceId>(resource());
+    const bool isIcon = (style() & style::staticKindMask) == style::staticIcon;
+    const Icon icon = isIcon ? icon_.value_or(loadIcon(id)) : Icon {};
+    const gfx::Bitmap bitmap = isIcon ? icon.image : bitmap_.value_or(loadBitmap(id));
+    if (!bitmap)
+        return;
+    const int width = bitmap.width(), height = bitmap.height();
+    gfx::Point at {};
+    if (style() & style::staticCenterImage)
+        at = { (area.width() - width) / 2, (area.height() - height) / 2 };
+    if (isIcon)
+        icon.draw(context, gfx::Rect::fromSize(at.x, at.y, width, height));
+    else
+        context.bitBlt(at.x, at.y, width, height, bitmap, 0, 0, gfx::rop::SourceCopy);
 }
 
 void Static::refreshFromTemplate(const DialogItem& item)
 {
     if (showsImage()) {
-        image_.reset();
+        icon_.reset();
+        bitmap_.reset();
         setResource(item.resource);
     } else {
         setText(std::u16string(item.text));
@@ -43,20 +65,7 @@ void Static::onPaint(gfx::DeviceContext& context, const gfx::Rect&)
     const gfx::Rect area = clientRect();
     context.fillRect(area, background);
     if (showsImage()) {
-        const ImageResource picture = image();
-        if (!picture.bitmap)
-            return;
-        const int width = picture.bitmap.width(), height = picture.bitmap.height();
-        int x = 0, y = 0;
-        if (style() & style::staticCenterImage) {
-            x = (area.width() - width) / 2;
-            y = (area.height() - height) / 2;
-        }
-        if (picture.keyColor)
-            context.transparentBlt(
-                x, y, width, height, picture.bitmap, 0, 0, width, height, *picture.keyColor);
-        else
-            context.bitBlt(x, y, width, height, picture.bitmap, 0, 0, gfx::rop::SourceCopy);
+        paintImage(context, area);
         return;
     }
     if (font())

@@ -5,7 +5,7 @@
 // the notify style; then a tap on it sends a click command to the parent.
 
 #include "platform/ui/Control.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/Icon.h"
 
 #include <optional>
 
@@ -13,8 +13,9 @@ namespace kv::ui {
 
 class Static : public Control {
 public:
-    // The image of an icon or bitmap static, instead of its resource.
-    void setImage(const ImageResource& image);
+    // The image of an icon or bitmap static, instead of the one its resource number names.
+    void setIcon(const Icon& icon);
+    void setBitmap(const gfx::Bitmap& bitmap);
 
     bool acceptsStylus() const override;
     void refreshFromTemplate(const DialogItem& item) override;
@@ -26,9 +27,10 @@ protected:
 
 private:
     bool showsImage() const;
-    ImageResource image() const;
+    void paintImage(gfx::DeviceContext& context, const gfx::Rect& area) const;
 
-    std::optional<ImageResource> image_;
+    std::optional<Icon> icon_;
+    std::optional<gfx::Bitmap> bitmap_;
     bool pressed_ = false;
 };
 
