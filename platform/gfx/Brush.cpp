@@ -41,12 +41,28 @@ Pixel Brush::pixelAt(int x, int y) const
 
 ColorRef systemColor(SystemColor which)
 {
-    // The handheld's default scheme: black text and frames on white.
+    // The handheld's light scheme: black text and frames on white, a dark blue selection.
     switch (which) {
+    case SystemColor::Window:
+    case SystemColor::HighlightText:
+    case SystemColor::ButtonFace:
+    case SystemColor::ButtonHighlight:
     case SystemColor::StaticBackground:
         return rgb(0xFF, 0xFF, 0xFF);
-    case SystemColor::StaticText:
+    case SystemColor::ScrollBar:
+    case SystemColor::Light3d:
+        return rgb(0xC0, 0xC0, 0xC0);
+    case SystemColor::ButtonShadow:
+    case SystemColor::GrayText:
+        return rgb(0x80, 0x80, 0x80);
+    case SystemColor::Highlight:
+        return rgb(0, 0, 0x80);
     case SystemColor::WindowFrame:
+    case SystemColor::MenuText:
+    case SystemColor::WindowText:
+    case SystemColor::ButtonText:
+    case SystemColor::DarkShadow3d:
+    case SystemColor::StaticText:
         return rgb(0, 0, 0);
     }
     return rgb(0, 0, 0);

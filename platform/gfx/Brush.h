@@ -50,11 +50,25 @@ private:
 
 // The system colours the suite draws with, with the handheld's indexes.
 enum class SystemColor {
+    ScrollBar = 0,
+    Window = 5,
     WindowFrame = 6,
+    MenuText = 7,
+    WindowText = 8,
+    Highlight = 13,
+    HighlightText = 14,
+    ButtonFace = 15,
+    ButtonShadow = 16,
+    GrayText = 17,
+    ButtonText = 18,
+    ButtonHighlight = 20,
+    DarkShadow3d = 21,
+    Light3d = 22,
     StaticBackground = 25,
     StaticText = 26,
 };
 
+// Black for an index the device does not know.
 ColorRef systemColor(SystemColor which);
 Brush systemColorBrush(SystemColor which);
 

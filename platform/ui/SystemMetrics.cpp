@@ -1,5 +1,6 @@
 #include "platform/ui/SystemMetrics.h"
 
+#include "platform/gfx/Brush.h"
 #include "platform/gfx/Screen.h"
 #include "platform/ui/SurfaceMapping.h"
 #include "platform/ui/WindowCalls.h"
@@ -34,26 +35,6 @@ namespace {
         { metric::smallIconHeight, 16 },
     } };
 
-    // The light scheme of the handheld: white dialogs, black text, dark blue selection.
-    constexpr std::array<std::pair<std::uint32_t, gfx::ColorRef>, 16> colors = { {
-        { sysColor::scrollBar, gfx::rgb(0xC0, 0xC0, 0xC0) },
-        { sysColor::window, gfx::rgb(0xFF, 0xFF, 0xFF) },
-        { sysColor::windowFrame, gfx::rgb(0, 0, 0) },
-        { sysColor::menuText, gfx::rgb(0, 0, 0) },
-        { sysColor::windowText, gfx::rgb(0, 0, 0) },
-        { sysColor::highlight, gfx::rgb(0, 0, 0x80) },
-        { sysColor::highlightText, gfx::rgb(0xFF, 0xFF, 0xFF) },
-        { sysColor::buttonFace, gfx::rgb(0xFF, 0xFF, 0xFF) },
-        { sysColor::buttonShadow, gfx::rgb(0x80, 0x80, 0x80) },
-        { sysColor::grayText, gfx::rgb(0x80, 0x80, 0x80) },
-        { sysColor::buttonText, gfx::rgb(0, 0, 0) },
-        { sysColor::buttonHighlight, gfx::rgb(0xFF, 0xFF, 0xFF) },
-        { sysColor::darkShadow3d, gfx::rgb(0, 0, 0) },
-        { sysColor::light3d, gfx::rgb(0xC0, 0xC0, 0xC0) },
-        { sysColor::staticBackground, gfx::rgb(0xFF, 0xFF, 0xFF) },
-        { sysColor::staticText, gfx::rgb(0, 0, 0) },
-    } };
-
     int screenDpi()
     {
         adoptDeviceScreen();
@@ -86,11 +67,7 @@ int systemMetric(int index)
 
 gfx::ColorRef systemColor(std::uint32_t index)
 {
-    const std::uint32_t plain = index & ~sysColor::indexFlag;
-    for (const auto& [known, color] : colors)
-        if (known == plain)
-            return color;
-    return gfx::rgb(0, 0, 0);
+    return gfx::systemColor(static_cast<gfx::SystemColor>(index & ~sysColor::indexFlag));
 }
 
 } // namespace kv::ui

@@ -56,7 +56,7 @@ namespace sysColor {
 } // namespace sysColor
 
 int systemMetric(int index);
-// Black for an index the device does not know.
+// By the handheld's index, with or without the index flag; the colours are gfx::systemColor's.
 gfx::ColorRef systemColor(std::uint32_t index);
 
 // The scaling the metrics use: a 96-dpi size at the screen's resolution, rounded half away from zero.
