@@ -132,6 +132,7 @@ void Control::setResource(std::uint32_t resource)
 void Control::setFont(const gfx::Font& font)
 {
     font_ = font;
+    onFontChanged();
     invalidate();
 }
 
@@ -156,6 +157,27 @@ bool Control::replace(Control& old)
     if (focused)
         setFocus();
     return true;
+}
+
+std::size_t Control::zPosition() const
+{
+    if (!parent_)
+        return 0;
+    const auto& siblings = parent_->children_;
+    return static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+std::size_t Control::setZPosition(std::size_t position)
+{
+    const std::size_t before = zPosition();
+    if (!parent_)
+        return before;
+    auto& siblings = parent_->children_;
+    std::erase(siblings, this);
+    const std::size_t at = std::min(position, siblings.size());
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), this);
+    invalidate();
+    return before;
 }
 
 bool Control::setText(const std::u16string& text)

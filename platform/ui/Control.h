@@ -58,6 +58,11 @@ public:
     // z-order and Tab order, id, class, text, rectangle, style, font and focus. The old object lets
     // go of its control without a word and may be dropped. False when this one is already alive.
     bool replace(Control& old);
+    // Its place among its parent's children, 0 being the top of the z-order (Tab order follows).
+    std::size_t zPosition() const;
+    // Moves it to that place (the bottom when beyond); the place it had. A drop-down list opens
+    // over its neighbours so.
+    std::size_t setZPosition(std::size_t position);
     // A dialog is laid out again from a template: the item's text or image applies again.
     virtual void refreshFromTemplate(const DialogItem&) { }
 
@@ -95,6 +100,8 @@ protected:
     gfx::Brush requestColor(std::uint32_t message, gfx::DeviceContext& context);
     // Asks the parent to draw this control; true when it did.
     bool requestDraw(DrawItemRequest& request);
+    // The font has changed: a control whose size follows its font fits itself again.
+    virtual void onFontChanged() { }
     // The item state of owner drawing: disabled, focus.
     std::uint32_t drawState() const;
 

@@ -2,8 +2,13 @@
 
 #include "platform/kernel/DeviceFiles.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/ListNumbers.h"
+#include "platform/ui/ProgressBar.h"
 #include "platform/ui/Static.h"
+#include "platform/ui/Trackbar.h"
 
 #include <mutex>
 #include <string>
@@ -29,6 +34,10 @@ namespace {
             { std::u16string(controlClass::button), factoryOf<Button>() },
             { std::u16string(controlClass::staticText), factoryOf<Static>() },
             { std::u16string(controlClass::edit), factoryOf<Edit>() },
+            { std::u16string(controlClass::listBox), factoryOf<ListBox>() },
+            { std::u16string(controlClass::comboBox), factoryOf<ComboBox>() },
+            { std::u16string(controlClass::progressBar), factoryOf<ProgressBar>() },
+            { std::u16string(controlClass::trackbar), factoryOf<Trackbar>() },
         };
     };
 

@@ -1,0 +1,134 @@
+// A device program that shows the list controls of the class library in one modal dialog titled
+// "Lists" and writes what the dialog hears to "\lists.log" in the device root, one line each:
+//   rows LIST_ROW_HEIGHT COMBO_FIELD_HEIGHT    once, after initialisation
+//   command ID CODE                            a control's command (code in hex)
+//   scroll CODE POSITION                       the trackbar's scroll messages
+//
+//   1051 list box "Row 1" … "Row 12" (notify, scroll bar), the first row selected
+//   1045 drop-down list "Top", "Middle", "Bottom", "Middle" selected
+//   1145 progress bar 0 … 100 at 40
+//   1005 trackbar 0 … 255, line 16, page 64, at 128
+//   1    OK
+
+#include "platform/kernel/DeviceFiles.h"
+#include "platform/kernel/TextConversion.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/ControlClasses.h"
+#include "platform/ui/ControlNumbers.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/ListNumbers.h"
+#include "platform/ui/ListRows.h"
+#include "platform/ui/MessageNumbers.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/ScrollBar.h"
+#include "platform/ui/Trackbar.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace ui = kv::ui;
+
+namespace {
+
+namespace style = ui::style;
+constexpr std::uint32_t visibleTab = style::visible | style::tabStop;
+
+constexpr ui::DialogItem listItems[] = {
+    { 1051, ui::controlClass::listBox, u"",
+        visibleTab | style::border | style::verticalScroll | style::listBoxNotify, { 4, 4, 108, 40 } },
+    { 1045, ui::controlClass::comboBox, u"", visibleTab | style::comboDropDownList, { 4, 48, 60, 50 } },
+    { 1145, ui::controlClass::progressBar, u"", style::visible, { 4, 64, 108, 8 } },
+    { 1005, ui::controlClass::trackbar, u"", visibleTab, { 4, 76, 108, 14 } },
+    { ui::idOk, ui::controlClass::button, u"OK", visibleTab | style::defaultPushButton, { 4, 96, 50, 14 } },
+};
+constexpr ui::DialogTemplate listTemplate { u"Lists", style::popup | style::visible, { u"Tahoma", 8 },
+    { 0, 0, 116, 114 }, listItems };
+
+class Journal {
+public:
+    Journal()
+    {
+        if (auto path = kv::kernel::resolveDevicePath(u"\\lists.log"))
+            out_.open(*path, std::ios::app);
+    }
+    void write(const std::string& line)
+    {
+        out_ << line << '\n';
+        out_.flush();
+    }
+
+private:
+    std::ofstream out_;
+};
+
+std::string hex(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+class ListsDialog : public ui::Dialog {
+public:
+    explicit ListsDialog(Journal& journal)
+        : Dialog(listTemplate)
+        , journal_(journal)
+    {
+    }
+
+protected:
+    bool onInitDialog() override
+    {
+        auto* list = itemAs<ui::ListBox>(1051);
+        for (int row = 1; row <= 12; ++row)
+            list->addString(u"Row " + kv::kernel::toUtf16(std::to_string(row)));
+        list->setCurrentSelection(0);
+        auto* combo = itemAs<ui::ComboBox>(1045);
+        for (const char16_t* place : { u"Top", u"Middle", u"Bottom" })
+            combo->addString(place);
+        combo->setCurrentSelection(1);
+        auto* progress = itemAs<ui::ProgressBar>(1145);
+        progress->setRange(0, 100);
+        progress->setPosition(40);
+        auto* slider = itemAs<ui::Trackbar>(1005);
+        slider->setRange(0, 255);
+        slider->setLineSize(16);
+        slider->setPageSize(64);
+        slider->setPosition(128);
+        journal_.write(
+            "rows " + std::to_string(list->itemHeight()) + " " + std::to_string(combo->rect().height()));
+        return true;
+    }
+
+    void onCommand(std::uint32_t id, std::uint32_t code, ui::WindowId from) override
+    {
+        journal_.write("command " + std::to_string(id) + " " + hex(code));
+        Dialog::onCommand(id, code, from);
+    }
+
+    std::uint32_t onMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) override
+    {
+        if (message == ui::message::horizontalScroll) {
+            const auto* slider = itemAs<ui::Trackbar>(1005);
+            journal_.write("scroll " + std::to_string(wParam & 0xFFFF) + " "
+                + std::to_string(slider->position())
+                + (lParam == slider->id() ? "" : " from another window"));
+            return 0;
+        }
+        return Dialog::onMessage(message, wParam, lParam);
+    }
+
+private:
+    Journal& journal_;
+};
+
+} // namespace
+
+int main()
+{
+    Journal journal;
+    ListsDialog dialog(journal);
+    return dialog.exec();
+}
