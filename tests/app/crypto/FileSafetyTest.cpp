@@ -2,9 +2,11 @@
 // them, write through a link planted at a temporary name, or delete a source that changed
 // while it was read.
 #include "app/crypto/CipherBatch.h"
+#include "app/crypto/EncryptionList.h"
 #include "app/crypto/FileCipher.h"
 #include "platform/kernel/ExclusiveTempFile.h"
 #include "tests/common/ListTestDevice.h"
+#include "tests/harness/ScratchMount.h"
 
 #include <gtest/gtest.h>
 
@@ -267,6 +269,37 @@ namespace {
                 const bool plainThere = device.read(u"\\Docs\\a.txt") == plainBytes;
                 EXPECT_TRUE(plainThere || kernel::fileSize(u"\\Docs\\a.txt.kvenc") == plainBytes.size() + 32);
             }
+        }
+    }
+
+    // A list whose files fit on a nearly full medium one at a time is done completely: a batch
+    // never needs room for every output at once.
+    TEST_F(FileSafetyTest, ListOperationsNeedRoomForOneFileAtATime)
+    {
+        const test::ScratchMount small(device.host(u"\\Small"), "tmpfs", "size=2m");
+        if (!small.isMounted())
+            GTEST_SKIP() << small.reason();
+        std::vector<std::pair<std::u16string, Bytes>> files;
+        for (int i = 0; i < 5; ++i) {
+            Bytes bytes(300 * 1024, static_cast<std::uint8_t>('a' + i));
+            const std::u16string name = u"\\Small\\f" + kernel::toUtf16(std::to_string(i));
+            device.write(name, bytes);
+            files.emplace_back(name, std::move(bytes));
+        }
+        device.makeFolder(u"\\Lists");
+        EncryptionList list;
+        list.setPath(u"\\Lists\\EncList.dat");
+        ASSERT_EQ(list.addEntry(u"\\Small\\"), 0);
+
+        ASSERT_EQ(list.encryptAll(digest), CipherResult::Ok);
+        for (const auto& [name, bytes] : files) {
+            EXPECT_FALSE(kernel::fileExists(name));
+            EXPECT_EQ(kernel::fileSize(encryptedPathFor(name)), bytes.size() + 32);
+        }
+        ASSERT_EQ(list.decryptAll(digest), CipherResult::Ok);
+        for (const auto& [name, bytes] : files) {
+            EXPECT_EQ(device.read(name), bytes);
+            EXPECT_FALSE(kernel::fileExists(encryptedPathFor(name)));
         }
     }
 

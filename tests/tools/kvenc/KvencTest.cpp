@@ -1,6 +1,7 @@
 // Runs the kvenc binary the way a script would: password on a descriptor, files in a folder.
 
 #include "tests/harness/ImmutableFolder.h"
+#include "tests/harness/ScratchMount.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -181,6 +183,30 @@ TEST_F(KvencTest, DecryptKeepLeavesTheEncryptedFileAndANewerPlainFileIsNeverRepl
     EXPECT_EQ(run("pw", "decrypt " + path("a.txt")), 6);
     EXPECT_EQ(read("a.txt"), newer);
     EXPECT_EQ(read("a.txt.kvenc"), encrypted);
+}
+
+// ramfs, like many memory sticks, has no user extended attributes (no hidden mark) and kvenc
+// must still work there with the same safety: leftovers of a killed run go with the next run.
+TEST_F(KvencTest, WorksOnAFileSystemWithoutExtendedAttributes)
+{
+    const kv::test::ScratchMount stick(folder_ / "stick", "ramfs", "");
+    if (!stick.isMounted())
+        GTEST_SKIP() << stick.reason();
+    ASSERT_NE(::setxattr((folder_ / "stick").c_str(), "user.probe", "x", 1, 0), 0);
+    std::ofstream(folder_ / "stick" / ".kvtmp-0123456789abcdef") << "partial plain text of a killed run";
+    const Bytes plain = write("stick/a.txt", 200 * 1000 + 1, 13);
+    const auto stickNames = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_ / "stick"))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_EQ(run("pw", "encrypt " + path("stick/a.txt")), 0);
+    EXPECT_EQ(stickNames(), std::vector<std::string> { "a.txt.kvenc" });
+    ASSERT_EQ(run("pw", "decrypt " + path("stick/a.txt")), 0);
+    EXPECT_EQ(stickNames(), std::vector<std::string> { "a.txt" });
+    EXPECT_EQ(read("stick/a.txt"), plain);
 }
 
 TEST_F(KvencTest, DigestFileMatchesTheHandheldsAndOpensFiles)
