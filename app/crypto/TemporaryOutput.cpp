@@ -98,7 +98,8 @@ bool TemporaryOutput::finish(mode_t mode, bool durable)
         return false;
     const bool written = stream_->flush() && (!durable || stream_->sync()) && stream_->close();
     stream_.reset();
-    if (!written || !file_->setMode(mode) || !file_->closeDescriptor()) {
+    mode_ = mode;
+    if (!written || !file_->closeDescriptor()) {
         file_.reset();
         return false;
     }
@@ -115,6 +116,7 @@ TemporaryOutput::Placement TemporaryOutput::place()
     case kernel::ExclusiveTempFile::MoveResult::moved:
         placed_ = true;
         file_.reset();
+        giveFinalMode();
         return Placement::placed;
     case kernel::ExclusiveTempFile::MoveResult::targetExists: {
         const bool same = finalNameHoldsSameBytes();
@@ -138,6 +140,18 @@ bool TemporaryOutput::finalNameHoldsSameBytes() const
     if (ours.get() < 0 || theirs.get() < 0 || ::fstat(theirs.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     return sameBytes(ours.get(), theirs.get());
+}
+
+void TemporaryOutput::giveFinalMode() const
+{
+    // Only now: under its temporary name the file stays readable by its owner alone. A failure
+    // leaves it so, which loses nothing.
+    const Descriptor placed(
+        ::openat(folder_->descriptor(), finalName_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info { };
+    if (placed.get() >= 0 && ::fstat(placed.get(), &info) == 0 && info.st_dev == device_
+        && info.st_ino == inode_)
+        ::fchmod(placed.get(), mode_ & 07777);
 }
 
 void TemporaryOutput::withdraw()

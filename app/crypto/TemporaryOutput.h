@@ -36,8 +36,8 @@ public:
     bool isPlaced() const { return placed_; }
 
     // Writes everything out, makes it durable when asked (a batch makes many durable at once
-    // instead), gives it `mode`'s permission bits and closes it; it stays hidden until placed.
-    // On failure the output is dropped.
+    // instead) and closes it; it stays hidden, and readable by its owner only, until placed,
+    // where it gets `mode`'s permission bits. On failure the output is dropped.
     bool finish(mode_t mode, bool durable);
     // Unhides the finished output and moves it to its final name unless that exists. The caller syncs the
     // folder before it removes anything that the output replaces.
@@ -47,6 +47,7 @@ public:
 
 private:
     bool finalNameHoldsSameBytes() const;
+    void giveFinalMode() const;
 
     std::string finalName_;
     std::shared_ptr<kernel::OpenedFolder> folder_;
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<kernel::Stream> stream_;
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    mode_t mode_ = 0;
     bool placed_ = false;
 };
 

@@ -3,18 +3,23 @@
 // with the right digest) and checks that every file is back byte for byte with nothing
 // partial or temporary left in sight.
 #include "app/crypto/EncryptionList.h"
+#include "app/crypto/FileCipher.h"
 #include "tests/common/ListTestDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <regex>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -32,6 +37,12 @@ namespace {
         = "openat,open,creat,write,pwrite64,writev,fsync,fdatasync,syncfs,sync_file_range,rename,renameat,"
           "renameat2,unlink,unlinkat,setxattr,lsetxattr,fsetxattr,removexattr,"
           "ftruncate,truncate,mkdir,rmdir";
+
+    // A program run the tests kill or fail part-way: its label for messages and its arguments.
+    struct Command {
+        std::string label;
+        std::vector<std::string> arguments;
+    };
 
     struct Outcome {
         bool exited = false;
@@ -123,40 +134,54 @@ namespace {
             return outcomeOf(status);
         }
 
-        std::vector<std::string> helperArguments(const char* mode) const
+        Command helper(const char* mode) const
         {
-            return { KV_LIST_CRASH_HELPER, device.root().string(), mode };
+            return { mode, { KV_LIST_CRASH_HELPER, device.root().string(), mode } };
         }
 
-        Outcome runUnderStrace(const char* mode, const std::vector<std::string>& straceOptions)
+        Outcome runUnderStrace(const Command& command, const std::vector<std::string>& straceOptions)
         {
             std::vector<std::string> arguments { "strace", "-qq", "-o", "/dev/null" };
             arguments.insert(arguments.end(), straceOptions.begin(), straceOptions.end());
-            const auto helper = helperArguments(mode);
-            arguments.insert(arguments.end(), helper.begin(), helper.end());
+            arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
             return wait(spawn(arguments));
         }
 
-        // How often each file-changing call happens in one undisturbed run.
-        std::map<std::string, int> countCalls(const char* mode)
+        // The calls of one undisturbed run from `calls`, one line each, descriptors shown with their paths.
+        std::vector<std::string> traceCalls(const Command& command, const char* calls)
         {
             const auto log = device.root().parent_path() / (device.root().filename().string() + ".calls");
-            std::vector<std::string> arguments { "strace", "-qq", "-o", log.string(), "-e",
-                std::string("trace=") + changingCalls };
-            const auto helper = helperArguments(mode);
-            arguments.insert(arguments.end(), helper.begin(), helper.end());
+            std::vector<std::string> arguments { "strace", "-qq", "-y", "-o", log.string(), "-e",
+                std::string("trace=") + calls };
+            arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
             const Outcome outcome = wait(spawn(arguments));
-            EXPECT_TRUE(outcome.exited && outcome.exitCode == 0) << "undisturbed " << mode << " run";
-            std::map<std::string, int> counts;
+            EXPECT_TRUE(outcome.exited && outcome.exitCode == 0) << "undisturbed " << command.label << " run";
+            std::vector<std::string> lines;
             std::ifstream in(log);
-            const std::regex call(R"(^([a-z0-9_]+)\()");
-            for (std::string line; std::getline(in, line);) {
-                std::smatch match;
-                if (std::regex_search(line, match, call))
-                    ++counts[match[1]];
-            }
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
             std::filesystem::remove(log);
-            return counts;
+            return lines;
+        }
+
+        // For each of `calls`, the ordinals of its occurrences in one undisturbed run, counting
+        // only those whose traced line holds `onlyOn` when that is given (a path, to pass over the
+        // runtime's own calls).
+        std::map<std::string, std::vector<int>> callOrdinals(
+            const Command& command, const char* calls, const std::string& onlyOn)
+        {
+            std::map<std::string, int> seen;
+            std::map<std::string, std::vector<int>> ordinals;
+            const std::regex call(R"(^([a-z0-9_]+)\()");
+            for (const auto& line : traceCalls(command, calls)) {
+                std::smatch match;
+                if (!std::regex_search(line, match, call))
+                    continue;
+                const int ordinal = ++seen[match[1]];
+                if (onlyOn.empty() || line.find(onlyOn) != std::string::npos)
+                    ordinals[match[1]].push_back(ordinal);
+            }
+            return ordinals;
         }
 
         Paths visibleNames()
@@ -172,7 +197,7 @@ namespace {
         // The recovery path, then every byte of the folder.
         void expectRecovered(const std::string& context)
         {
-            const Outcome recovery = wait(spawn(helperArguments("decrypt")));
+            const Outcome recovery = wait(spawn(helper("decrypt").arguments));
             ASSERT_TRUE(recovery.exited) << context;
             ASSERT_EQ(recovery.exitCode, 0) << context;
             for (const auto& [name, bytes] : originals)
@@ -190,34 +215,52 @@ namespace {
         }
 
         // prepare lays out the starting state of every run; verify checks it after the kill.
-        void killAtEveryChangingCall(const char* mode, const std::function<void()>& prepare,
-            const std::function<void(const std::string&)>& verify)
+        void killAtEveryChangingCall(const Command& command, const std::function<void()>& prepare,
+            const std::function<void(const std::string&)>& verify, const std::string& onlyOn = {})
         {
-            prepare();
-            const auto counts = countCalls(mode);
-            ASSERT_FALSE(counts.empty());
-            int runs = 0;
-            for (const auto& [call, count] : counts) {
-                bool completed = false;
-                for (int n = 1; !completed && n <= count + 1; ++n) {
-                    prepare();
-                    const std::string context
-                        = std::string(mode) + " killed at " + call + " #" + std::to_string(n);
-                    const Outcome outcome = runUnderStrace(mode,
-                        { "-e", "trace=" + call, "-e",
-                            "inject=" + call + ":signal=KILL:when=" + std::to_string(n) });
-                    completed = outcome.exited;
-                    if (completed)
+            disturbAtEveryCall(command, changingCalls, "signal=KILL", onlyOn, prepare,
+                [&](const std::string& context, const Outcome& outcome) {
+                    if (outcome.exited)
                         ASSERT_EQ(outcome.exitCode, 0) << context;
                     else
                         ASSERT_TRUE(outcome.killed) << context;
                     verify(context);
+                });
+        }
+
+        // Runs `command` once for every time one of `calls` happens in an undisturbed run (see
+        // callOrdinals), with `injection` (strace's inject= action) at that call, and once past
+        // the last of them; check sees each run's outcome.
+        void disturbAtEveryCall(const Command& command, const char* calls, const std::string& injection,
+            const std::string& onlyOn, const std::function<void()>& prepare,
+            const std::function<void(const std::string&, const Outcome&)>& check)
+        {
+            prepare();
+            const auto ordinals = callOrdinals(command, calls, onlyOn);
+            ASSERT_FALSE(ordinals.empty());
+            int runs = 0;
+            const auto runWith = [&](const std::string& call, int n, const std::string& context) {
+                prepare();
+                const Outcome outcome = runUnderStrace(command,
+                    { "-e", "trace=" + call, "-e",
+                        "inject=" + call + ":" + injection + ":when=" + std::to_string(n) });
+                check(context, outcome);
+                ++runs;
+                return outcome;
+            };
+            for (const auto& [call, at] : ordinals) {
+                for (const int n : at) {
+                    runWith(call, n,
+                        command.label + " with " + injection + " at " + call + " #" + std::to_string(n));
                     if (HasFatalFailure())
                         return;
-                    ++runs;
                 }
-                EXPECT_TRUE(completed)
-                    << mode << ": " << call << " happened more often than in the undisturbed run";
+                const Outcome past
+                    = runWith(call, at.back() + 1000, command.label + " past the last " + call);
+                EXPECT_TRUE(past.exited)
+                    << command.label << ": " << call << " happened more often than undisturbed";
+                if (HasFatalFailure())
+                    return;
             }
             RecordProperty("runs", runs);
         }
@@ -226,7 +269,7 @@ namespace {
         {
             layOut(startEncrypted);
             const auto start = std::chrono::steady_clock::now();
-            const Outcome undisturbed = wait(spawn(helperArguments(mode)));
+            const Outcome undisturbed = wait(spawn(helper(mode).arguments));
             ASSERT_TRUE(undisturbed.exited && undisturbed.exitCode == 0);
             const auto fullRun = std::chrono::duration_cast<std::chrono::microseconds>(
                 std::chrono::steady_clock::now() - start);
@@ -236,7 +279,7 @@ namespace {
             for (int run = 0; run < 12; ++run) {
                 layOut(startEncrypted);
                 const long wait_us = delay(random);
-                const pid_t pid = spawn(helperArguments(mode));
+                const pid_t pid = spawn(helper(mode).arguments);
                 ASSERT_GT(pid, 0);
                 std::this_thread::sleep_for(std::chrono::microseconds(wait_us));
                 ::kill(pid, SIGKILL);
@@ -247,7 +290,88 @@ namespace {
             }
         }
 
+        // Every host name in a device folder, hidden and temporary ones included.
+        std::vector<std::string> hostNames(std::u16string_view folder) const
+        {
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(device.host(folder)))
+                names.push_back(entry.path().filename().string());
+            std::sort(names.begin(), names.end());
+            return names;
+        }
+
+        // A run that reports success did all of it.
+        void expectListDone(const char* mode, const std::string& context)
+        {
+            Paths expected { u"Sub" };
+            for (const auto& [name, bytes] : originals) {
+                const std::u16string leaf = name.substr(name.rfind(u'\\') + 1);
+                expected.push_back(std::string_view(mode) == "encrypt" ? leaf + u".kvenc" : leaf);
+            }
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(visibleNames(), expected) << context;
+        }
+
+        // kvenc on one file of a host folder, with the device's digest file as its key.
+        static constexpr std::u16string_view singleFile = u"\\Single\\a.bin";
+        static constexpr std::size_t singleFileBytes = 2 * 1024 * 1024 + 5 * 4096 + 3;
+
+        Command kvenc(const char* action) const
+        {
+            return { std::string("kvenc ") + action,
+                { KV_KVENC, "--digest-file", device.host(u"\\Windows\\Config.bin").string(), action,
+                    device.host(singleFile).string() } };
+        }
+
+        void layOutSingle(bool encrypted)
+        {
+            std::filesystem::remove_all(device.host(u"\\Single"));
+            singleOriginal.resize(singleFileBytes);
+            for (std::size_t j = 0; j < singleOriginal.size(); ++j)
+                singleOriginal[j] = static_cast<std::uint8_t>(j * 31 + (j >> 9));
+            device.write(singleFile, singleOriginal);
+            if (encrypted) {
+                ASSERT_EQ(encryptFile(singleFile, PasswordStore::computeDigest(password), nullptr),
+                    CipherResult::Ok);
+            }
+        }
+
+        // What a killed or failed kvenc may leave: the plain file or the encrypted one, each
+        // complete, and temporary files readable by their owner only. Then the recovery: decrypt
+        // what is encrypted and, where a leftover remains, one more round trip, which clears it.
+        void expectSingleRecovered(const std::string& context)
+        {
+            for (const auto& name : hostNames(u"\\Single")) {
+                const auto host = device.host(u"\\Single") / name;
+                if (name.starts_with(".kvtmp-")) {
+                    EXPECT_EQ(std::filesystem::status(host).permissions(),
+                        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+                        << context;
+                    continue;
+                }
+                EXPECT_TRUE(name == "a.bin" || name == "a.bin.kvenc") << context << ": " << name;
+            }
+            const std::u16string encrypted = encryptedPathFor(singleFile);
+            if (device.exists(singleFile)) {
+                ASSERT_EQ(device.read(singleFile), singleOriginal)
+                    << context << ": partial plain file in sight";
+            }
+            if (device.exists(encrypted)) {
+                ASSERT_EQ(kernel::fileSize(encrypted), singleFileBytes + 32) << context;
+            }
+            if (device.exists(encrypted)) {
+                ASSERT_EQ(wait(spawn(kvenc("decrypt").arguments)).exitCode, 0) << context;
+            }
+            if (hostNames(u"\\Single") != std::vector<std::string> { "a.bin" }) {
+                ASSERT_EQ(wait(spawn(kvenc("encrypt").arguments)).exitCode, 0) << context;
+                ASSERT_EQ(wait(spawn(kvenc("decrypt").arguments)).exitCode, 0) << context;
+            }
+            EXPECT_EQ(device.read(singleFile), singleOriginal) << context;
+            EXPECT_EQ(hostNames(u"\\Single"), std::vector<std::string> { "a.bin" }) << context;
+        }
+
         test::ListTestDevice device;
+        Bytes singleOriginal;
         const std::u16string listPath = u"\\EncList.dat";
         const std::u16string password = u"crash password";
         std::vector<std::pair<std::u16string, Bytes>> originals;
@@ -256,14 +380,14 @@ namespace {
     TEST_F(CrashSafetyTest, EncryptionKilledAtAnyFileSystemCallIsRecovered)
     {
         killAtEveryChangingCall(
-            "encrypt", [this] { layOut(false); },
+            helper("encrypt"), [this] { layOut(false); },
             [this](const std::string& context) { expectRecovered(context); });
     }
 
     TEST_F(CrashSafetyTest, DecryptionKilledAtAnyFileSystemCallIsRecovered)
     {
         killAtEveryChangingCall(
-            "decrypt", [this] { layOut(true); },
+            helper("decrypt"), [this] { layOut(true); },
             [this](const std::string& context) { expectRecovered(context); });
     }
 
@@ -298,12 +422,138 @@ namespace {
         };
         const Bytes savedBySetUp = device.read(listPath);
         killAtEveryChangingCall(
-            "save",
+            helper("save"),
             [&] {
                 device.write(listPath, savedBySetUp);
                 ASSERT_TRUE(kernel::setFileAttributes(listPath, kernel::attributeNormal));
             },
             readBack);
+    }
+
+    // Calls that put data on the disk, where a full or failing medium shows.
+    constexpr const char* writingCalls = "write,pwrite64,writev,fsync,fdatasync,syncfs";
+
+    TEST_F(CrashSafetyTest, ListOperationsFailingAtAnyWriteReportItAndLoseNothing)
+    {
+        for (const char* error : { "ENOSPC", "EIO" }) {
+            for (const char* mode : { "encrypt", "decrypt" }) {
+                const bool startEncrypted = std::string_view(mode) == "decrypt";
+                disturbAtEveryCall(
+                    helper(mode), writingCalls, std::string("error=") + error, device.root().string(),
+                    [&] { layOut(startEncrypted); },
+                    [&](const std::string& context, const Outcome& outcome) {
+                        ASSERT_TRUE(outcome.exited) << context;
+                        if (outcome.exitCode == 0)
+                            expectListDone(mode, context);
+                        expectRecovered(context);
+                    });
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+
+    TEST_F(CrashSafetyTest, KvencKilledAtAnyFileSystemCallIsRecovered)
+    {
+        const auto verify = [this](const std::string& context) { expectSingleRecovered(context); };
+        killAtEveryChangingCall(
+            kvenc("encrypt"), [this] { layOutSingle(false); }, verify, device.root().string());
+        killAtEveryChangingCall(
+            kvenc("decrypt"), [this] { layOutSingle(true); }, verify, device.root().string());
+    }
+
+    TEST_F(CrashSafetyTest, KvencFailingAtAnyWriteReportsItAndLosesNothing)
+    {
+        for (const char* error : { "ENOSPC", "EIO" }) {
+            for (const char* action : { "encrypt", "decrypt" }) {
+                const bool encrypting = std::string_view(action) == "encrypt";
+                disturbAtEveryCall(
+                    kvenc(action), writingCalls, std::string("error=") + error, device.root().string(),
+                    [&] { layOutSingle(!encrypting); },
+                    [&](const std::string& context, const Outcome& outcome) {
+                        ASSERT_TRUE(outcome.exited) << context;
+                        if (outcome.exitCode == 0) {
+                            EXPECT_EQ(hostNames(u"\\Single"),
+                                std::vector<std::string> { encrypting ? "a.bin.kvenc" : "a.bin" })
+                                << context;
+                        }
+                        expectSingleRecovered(context);
+                    });
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+
+    // A power loss right after the source is removed must find the output under its name: the
+    // folder is synced between the rename and the removal.
+    TEST_F(CrashSafetyTest, KvencMakesTheNewNameDurableBeforeRemovingTheSource)
+    {
+        for (const bool encrypting : { true, false }) {
+            layOutSingle(!encrypting);
+            const auto lines
+                = traceCalls(kvenc(encrypting ? "encrypt" : "decrypt"), "renameat2,fsync,unlink,unlinkat");
+            const std::string folder = device.host(u"\\Single").string();
+            const std::string source = encrypting ? "a.bin\")" : "a.bin.kvenc\")";
+            std::optional<std::size_t> renamed, synced, removed;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const std::string& line = lines[i];
+                if (line.starts_with("renameat2(") && line.ends_with("= 0") && !renamed)
+                    renamed = i;
+                else if (line.starts_with("fsync(") && line.find(folder + ">)") != std::string::npos
+                    && renamed && !synced)
+                    synced = i;
+                else if (line.starts_with("unlink") && line.find(source) != std::string::npos)
+                    removed = i;
+            }
+            ASSERT_TRUE(renamed && synced && removed) << (encrypting ? "encrypt" : "decrypt");
+            EXPECT_LT(*renamed, *synced);
+            EXPECT_LT(*synced, *removed);
+        }
+    }
+
+    // Another process appends to a listed file while the list is encrypted (reads slowed down so
+    // that its writes fall before, during and after the file's turn). Every byte it wrote to the
+    // file while the file had a name is there after the recovery.
+    TEST_F(CrashSafetyTest, AFileWrittenByAnotherProcessDuringListEncryptionLosesNothing)
+    {
+        layOut(false);
+        const std::u16string target = u"\\Mixed\\f4096";
+        auto expected = std::find_if(
+            originals.begin(), originals.end(), [&](const auto& file) { return file.first == target; });
+        ASSERT_NE(expected, originals.end());
+        const pid_t pid = spawn({ "strace", "-qq", "-o", "/dev/null", "-e", "trace=read", "-e",
+            "inject=read:delay_exit=40000", KV_LIST_CRASH_HELPER, device.root().string(), "encrypt" });
+        ASSERT_GT(pid, 0);
+        std::atomic<bool> running = true;
+        int landed = 0;
+        std::thread writer([&] {
+            const auto path = device.host(target);
+            for (int i = 0; running && i < 200; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+                const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                if (fd < 0)
+                    return; // encrypted and removed: nothing more can be written to it
+                const std::string line = "appended " + std::to_string(i) + "\n";
+                const bool written
+                    = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+                struct stat info { };
+                // A write after the file lost its name went nowhere a user could see, as with `rm`.
+                if (written && ::fstat(fd, &info) == 0 && info.st_nlink > 0) {
+                    expected->second.insert(expected->second.end(), line.begin(), line.end());
+                    ++landed;
+                }
+                ::close(fd);
+            }
+        });
+        const Outcome outcome = wait(pid);
+        running = false;
+        writer.join();
+        ASSERT_TRUE(outcome.exited);
+        EXPECT_TRUE(outcome.exitCode == 0 || outcome.exitCode == static_cast<int>(CipherResult::InputChanged))
+            << outcome.exitCode;
+        EXPECT_GT(landed, 0);
+        expectRecovered("written to during encryption");
     }
 
 } // namespace
