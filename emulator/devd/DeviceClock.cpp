@@ -46,9 +46,17 @@ std::int64_t DeviceClock::systemTimeMs() const
     return localTimeMs() - utcOffsetMs_;
 }
 
-void DeviceClock::setLocalTime(std::int64_t localTimeMs)
+bool DeviceClock::setLocalTime(std::int64_t localTimeMs)
 {
+    if (localTimeMs < minLocalTimeMs || localTimeMs > maxLocalTimeMs)
+        return false;
     localAdjustMs_ = localTimeMs - localAtBootMs_ - static_cast<std::int64_t>(elapsed());
+    return true;
+}
+
+bool DeviceClock::canAdvanceBy(std::uint64_t milliseconds) const
+{
+    return milliseconds <= static_cast<std::uint64_t>(maxLocalTimeMs - localTimeMs());
 }
 
 void DeviceClock::suspend()
@@ -77,8 +85,9 @@ DeviceClock::TimerId DeviceClock::schedule(std::uint64_t deadline, std::function
 DeviceClock::TimerId DeviceClock::scheduleAtLocalTime(std::int64_t localTimeMs, std::function<void()> action)
 {
     const TimerId id = nextTimer_++;
-    wallTimers_.emplace(std::pair { localTimeMs, id }, std::move(action));
-    deadlines_.emplace(id, std::pair { &wallTimers_, localTimeMs });
+    const std::int64_t kept = std::clamp(localTimeMs, minLocalTimeMs, maxLocalTimeMs + 1);
+    wallTimers_.emplace(std::pair { kept, id }, std::move(action));
+    deadlines_.emplace(id, std::pair { &wallTimers_, kept });
     return id;
 }
 

@@ -26,6 +26,11 @@ public:
     // Manual clocks start at a fixed wall time so runs are repeatable.
     static constexpr std::int64_t manualBootLocalTimeMs = 1199178000000; // 2008-01-01 09:00:00
 
+    // The local times the device can show, 1601-01-01 to 9999-12-31 (milliseconds since 1970, as
+    // if UTC). Keeping local time inside them keeps every sum of the two timelines from wrapping.
+    static constexpr std::int64_t minLocalTimeMs = -11'644'473'600'000;
+    static constexpr std::int64_t maxLocalTimeMs = 253'402'300'799'999;
+
     explicit DeviceClock(ClockMode mode);
 
     ClockMode mode() const { return mode_; }
@@ -36,7 +41,10 @@ public:
     std::uint64_t elapsed() const;
     std::int64_t localTimeMs() const;
     std::int64_t systemTimeMs() const;
-    void setLocalTime(std::int64_t localTimeMs);
+    // False, changing nothing, for a time outside the device's range.
+    bool setLocalTime(std::int64_t localTimeMs);
+    // Whether time may move on by `milliseconds` without local time leaving the device's range.
+    bool canAdvanceBy(std::uint64_t milliseconds) const;
 
     // Stops and restarts the tick timeline; repeated calls change nothing.
     void suspend();
@@ -45,7 +53,8 @@ public:
 
     // A timer on the tick timeline, at tick `deadline`.
     TimerId schedule(std::uint64_t deadline, std::function<void()> action);
-    // A timer on local time, which fires while suspended too.
+    // A timer on local time, which fires while suspended too. A time past the device's range is
+    // kept just past its end, where it never comes due.
     TimerId scheduleAtLocalTime(std::int64_t localTimeMs, std::function<void()> action);
     void cancel(TimerId timer);
     // When the next timer comes due, in elapsed time.

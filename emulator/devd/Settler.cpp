@@ -69,6 +69,15 @@ void Settler::tick()
     DeviceClock& clock = device_.clock;
     while (!requests_.empty()) {
         TimeRequest& front = requests_.front();
+        // Checked when the request comes up, after the advances queued before it have moved time.
+        if (!front.target && !clock.canAdvanceBy(front.advanceBy)) {
+            const ReplyAddress refused = front.address;
+            const std::string reason = "cannot advance by " + std::to_string(front.advanceBy)
+                + " ms: local time would pass the end of 9999";
+            requests_.pop_front();
+            device_.responder.reply(refused, ControlDone { reason });
+            continue;
+        }
         std::string busy;
         if (!settled(busy)) {
             if (std::chrono::steady_clock::now() - front.progress < timeout_)

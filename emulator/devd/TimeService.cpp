@@ -87,7 +87,9 @@ Held TimeService::holdWait(
 
 Answer<ControlDone> TimeService::handle(const Caller&, const SetLocalTime& request)
 {
-    device_.clock.setLocalTime(request.localTimeMs);
+    if (!device_.clock.setLocalTime(request.localTimeMs))
+        return ControlDone { "local time " + std::to_string(request.localTimeMs)
+            + " ms is outside the device's range (1601-01-01 to 9999-12-31)" };
     return ControlDone {};
 }
 

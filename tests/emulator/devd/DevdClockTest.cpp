@@ -3,9 +3,15 @@
 
 #include "tests/emulator/devd/RunningDevice.h"
 
+#include "emulator/devd/DeviceClock.h"
+#include "platform/ipc/Protocol.h"
+#include "platform/ipc/RequestChannel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <variant>
 
 using namespace std::chrono_literals;
 using kv::devd::test::RunningDevice;
@@ -112,4 +118,53 @@ TEST(DevdClock, RealClockEndsSleepsByItselfAndRefusesAdvance)
     EXPECT_EQ(device.control().wait(pid).value(), 6);
     EXPECT_EQ(device.control().status().value().clockMode, kv::emu::ClockMode::real);
     EXPECT_FALSE(device.control().advance(10ms));
+}
+
+TEST(DevdClock, AbsurdClockRequestsAreRefusedAndChangeNothing)
+{
+    using kv::devd::DeviceClock;
+    using kv::ipc::AdvanceClock;
+    using kv::ipc::SetLocalTime;
+    constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
+    RunningDevice device;
+    ASSERT_TRUE(device.ready());
+    // Raw requests, so that values the typed interface cannot express reach devd too.
+    auto channel = kv::ipc::RequestChannel::connect(kv::emu::devicePaths::controlSocket(device.dir()));
+    ASSERT_TRUE(channel);
+    ASSERT_TRUE(channel->call(kv::ipc::ControlHello {}));
+    struct Case {
+        const char* protects;
+        std::variant<AdvanceClock, SetLocalTime> request;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "an advance by 2^64-1", AdvanceClock { std::numeric_limits<std::uint64_t>::max() }, false },
+        { "an advance by 2^63", AdvanceClock { std::uint64_t { 1 } << 63 }, false },
+        { "an advance past the year 9999",
+            AdvanceClock { static_cast<std::uint64_t>(DeviceClock::maxLocalTimeMs) }, false },
+        { "the smallest 64-bit local time", SetLocalTime { int64Min }, false },
+        { "the largest 64-bit local time", SetLocalTime { int64Max }, false },
+        { "a moment before 1601", SetLocalTime { DeviceClock::minLocalTimeMs - 1 }, false },
+        { "a moment after 9999", SetLocalTime { DeviceClock::maxLocalTimeMs + 1 }, false },
+        { "the first moment of 1601", SetLocalTime { DeviceClock::minLocalTimeMs }, true },
+        { "the last second of 9999", SetLocalTime { DeviceClock::maxLocalTimeMs - 1000 }, true },
+        { "an advance to the very end", AdvanceClock { 1000 }, true },
+        { "an advance of one more millisecond", AdvanceClock { 1 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.protects);
+        const auto before = device.control().status();
+        ASSERT_TRUE(before);
+        const auto reply = std::visit([&](const auto& request) { return channel->call(request); }, c.request);
+        ASSERT_TRUE(reply) << "devd dropped the connection";
+        EXPECT_EQ(reply->failure.empty(), c.accepted) << reply->failure;
+        const auto after = device.control().status();
+        ASSERT_TRUE(after);
+        if (!c.accepted) {
+            EXPECT_EQ(after.value().tickCount, before.value().tickCount);
+            EXPECT_EQ(after.value().localTimeMs, before.value().localTimeMs);
+        }
+    }
+    EXPECT_EQ(device.control().status().value().localTimeMs, DeviceClock::maxLocalTimeMs);
 }
