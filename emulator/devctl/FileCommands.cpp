@@ -1,6 +1,7 @@
 #include "emulator/control/DeviceControl.h"
 #include "emulator/devctl/ArgumentParsing.h"
 #include "emulator/devctl/CommandSupport.h"
+#include "emulator/devctl/FileCopy.h"
 #include "emulator/device/PrintableText.h"
 #include "platform/kernel/DeviceFiles.h"
 #include "platform/kernel/TextConversion.h"
@@ -35,24 +36,6 @@ namespace {
         return path;
     }
 
-    // Copies through a temporary file beside the target and renames it over, so an interrupted copy
-    // never leaves a truncated file under the real name.
-    ControlStatus copyReplacing(const fs::path& from, const fs::path& to)
-    {
-        fs::path temporary = to;
-        temporary += ".devctl-partial";
-        std::error_code error;
-        fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, error);
-        if (!error)
-            fs::rename(temporary, to, error);
-        if (error) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return ControlStatus::failure("cannot copy to " + to.string() + ": " + error.message());
-        }
-        return Done {};
-    }
-
     Outcome push(const Invocation& invocation)
     {
         const fs::path source = invocation.arguments[0];
@@ -69,16 +52,15 @@ namespace {
             return Outcome::failure("'" + toUtf8(target) + "' is not a file path inside the device");
         if (!fs::is_directory(hostTarget->parent_path(), error))
             return Outcome::failure("no device folder for " + toUtf8(target));
-        if (fs::is_directory(*hostTarget, error))
-            return Outcome::failure(toUtf8(target) + " is a folder");
-        if (auto copied = copyReplacing(source, *hostTarget); !copied)
+        // The host file is the caller's to name, through links if they like.
+        auto copied = copyFileInto(
+            fs::canonical(source, error), hostTarget->parent_path(), hostTarget->filename().string());
+        if (!copied)
             return failureOf(copied);
-        // Programs pushed for devd to run must stay executable.
-        fs::permissions(*hostTarget, fs::status(source, error).permissions() & fs::perms::all, error);
         JsonRecord record;
         record.add("host", source.string())
             .add("device", toUtf8(target))
-            .add("bytes", static_cast<std::int64_t>(fs::file_size(*hostTarget, error)));
+            .add("bytes", static_cast<std::int64_t>(copied.value()));
         return Outcome::success(recordReply(std::move(record), toUtf8(target)));
     }
 
@@ -96,12 +78,17 @@ namespace {
         std::error_code error;
         if (fs::is_directory(target, error))
             target /= toUtf8(lastComponent(source));
-        if (auto copied = copyReplacing(*hostSource, target); !copied)
+        // The host folder is the caller's to name, links and all; inside it nothing is followed.
+        const fs::path folder = fs::canonical(target.has_parent_path() ? target.parent_path() : ".", error);
+        if (error)
+            return Outcome::failure("no host folder for " + target.string() + ": " + error.message());
+        auto copied = copyFileInto(*hostSource, folder, target.filename().string());
+        if (!copied)
             return failureOf(copied);
         JsonRecord record;
         record.add("device", toUtf8(source))
             .add("host", target.string())
-            .add("bytes", static_cast<std::int64_t>(fs::file_size(target, error)));
+            .add("bytes", static_cast<std::int64_t>(copied.value()));
         return Outcome::success(recordReply(std::move(record), target.string()));
     }
 

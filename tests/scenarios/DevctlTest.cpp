@@ -34,11 +34,14 @@ namespace {
     }
 
     // Runs the devctl binary as a user would, its output captured in files beside the device.
-    DevctlRun runDevctl(const fs::path& scratch, const std::vector<std::string>& arguments)
+    // `launcher` (a program and its options) runs devctl in its stead, as prlimit does.
+    DevctlRun runDevctl(const fs::path& scratch, const std::vector<std::string>& arguments,
+        const std::vector<std::string>& launcher = {})
     {
         const std::string outPath = (scratch / "devctl.out").string();
         const std::string errPath = (scratch / "devctl.err").string();
-        std::vector<std::string> argv = { KV_DEVCTL };
+        std::vector<std::string> argv = launcher;
+        argv.push_back(KV_DEVCTL);
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> pointers;
         for (std::string& argument : argv)
@@ -51,7 +54,7 @@ namespace {
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
         DevctlRun result;
-        if (posix_spawn(&pid, KV_DEVCTL, &actions, nullptr, pointers.data(), environ) == 0) {
+        if (posix_spawn(&pid, pointers.front(), &actions, nullptr, pointers.data(), environ) == 0) {
             int status = 0;
             ::waitpid(pid, &status, 0);
             result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -304,6 +307,93 @@ namespace {
         EXPECT_EQ(refused.status, 1);
         EXPECT_NE(refused.err.find("cannot boot " + second), std::string::npos) << refused.err;
         EXPECT_FALSE(emu::controlSocketAccepts(second));
+    }
+
+    // Nothing outside the device folder (a host folder of its own here) may change through a link
+    // planted where a copy puts its bytes.
+    TEST_F(DevctlTest, PlantedLinksNeverLeadACopyOutside)
+    {
+        const fs::path outside = deviceDir() / "outside";
+        const fs::path host = deviceDir() / "host";
+        fs::create_directories(outside);
+        fs::create_directories(host);
+        const fs::path victim = outside / "victim";
+        const fs::path source = host / "note.txt";
+        std::ofstream(source) << "pushed bytes";
+        const fs::path windows = emu::devicePaths::root(deviceDir()) / "Windows";
+        std::ofstream(windows / "device.txt") << "device bytes";
+        struct Case {
+            const char* protects;
+            fs::path link;
+            std::vector<std::string> arguments;
+            int status;
+            bool linkStays;
+        };
+        const Case cases[] = {
+            { "push past the old temporary name", windows / "note.txt.devctl-partial",
+                { "push", source.string(), "\\Windows\\note.txt" }, 0, true },
+            { "push onto a link in the device", windows / "linked.txt",
+                { "push", source.string(), "\\Windows\\linked.txt" }, 1, true },
+            { "pull past the old temporary name", host / "pulled.txt.devctl-partial",
+                { "pull", "\\Windows\\device.txt", (host / "pulled.txt").string() }, 0, true },
+            { "pull onto a host link, which is replaced, not followed", host / "pulled-link.txt",
+                { "pull", "\\Windows\\device.txt", (host / "pulled-link.txt").string() }, 0, false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.protects);
+            std::ofstream(victim, std::ios::trunc) << "untouched";
+            fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+            fs::create_symlink(victim, c.link);
+            std::vector<std::string> arguments = { "-d", dir() };
+            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+            const DevctlRun copied = devctl(arguments);
+            EXPECT_EQ(readAll(victim), "untouched");
+            EXPECT_EQ(fs::status(victim).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(copied.status, c.status) << copied.err;
+            EXPECT_EQ(fs::is_symlink(c.link), c.linkStays);
+            fs::remove(c.link);
+        }
+        EXPECT_EQ(readDeviceFile(u"\\Windows\\note.txt"), "pushed bytes");
+        EXPECT_EQ(readAll(host / "pulled.txt"), "device bytes");
+        for (const fs::path& folder : { windows, host })
+            for (const auto& entry : fs::directory_iterator(folder))
+                EXPECT_FALSE(entry.path().filename().string().starts_with(".kvtmp-")) << entry.path();
+    }
+
+    // A write that fails is reported as a failure and leaves the previous file whole; prlimit makes
+    // every write past 16 KiB fail as a full disk would.
+    TEST_F(DevctlTest, StorageWriteErrorsAreNeverReportedAsSuccess)
+    {
+        ::signal(SIGXFSZ, SIG_IGN); // inherited: devctl sees the error instead of dying of the signal
+        const std::vector<std::string> smallDisk = { "/usr/bin/prlimit", "--fsize=16384" };
+        const std::string large(64 * 1024, 'x');
+        const fs::path source = deviceDir() / "large.bin";
+        std::ofstream(source) << large;
+        ASSERT_TRUE(writeDeviceFile(u"\\My Documents\\large.bin", large));
+        ASSERT_TRUE(writeDeviceFile(u"\\My Documents\\kept.bin", "previous"));
+        const fs::path hostTarget = deviceDir() / "kept.bin";
+        std::ofstream(hostTarget) << "previous";
+        struct Case {
+            const char* protects;
+            std::vector<std::string> arguments;
+        };
+        const Case cases[] = {
+            { "push", { "-d", dir(), "push", source.string(), "\\My Documents\\kept.bin" } },
+            { "pull", { "-d", dir(), "pull", "\\My Documents\\large.bin", hostTarget.string() } },
+            { "reg set",
+                { "-d", dir(), "reg", "set", "HKLM\\Software\\Large", "Blob", "--binary",
+                    std::string(large.size(), 'a') } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.protects);
+            const DevctlRun run = runDevctl(deviceDir(), c.arguments, smallDisk);
+            EXPECT_EQ(run.status, 1) << run.out << run.err;
+            EXPECT_EQ(run.out, "");
+        }
+        EXPECT_EQ(readDeviceFile(u"\\My Documents\\kept.bin"), "previous");
+        EXPECT_EQ(readAll(hostTarget), "previous");
+        EXPECT_FALSE(readRegistry(kernel::RegistryRoot::localMachine, u"Software\\Large", u"Blob"));
+        ::signal(SIGXFSZ, SIG_DFL);
     }
 
     TEST_F(DevctlTest, HelpAndReferenceComeFromTheCommandTable)
