@@ -240,6 +240,9 @@ void Dialog::onPaint(gfx::DeviceContext& context, const gfx::Rect& update)
     if (!request.brush)
         defaultProcedure(message::colorDialog, payload.key(), id());
     context.fillRect(update, request.brush);
+    // A framed dialog (border or modal frame) stands out from what lies beneath.
+    if (style() & (style::border | style::dialogModalFrame))
+        context.frameRect(clientRect(), gfx::Brush::solid(gfx::rgb(0, 0, 0)));
 }
 
 std::uint32_t Dialog::handleMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam)

@@ -91,6 +91,9 @@ namespace {
             ASSERT_TRUE(pid);
             EXPECT_EQ(news("F"), (std::vector<std::string> { "110 0", editFocus10 }));
             EXPECT_EQ(focusedControl(u"Form"), std::optional<std::uint32_t>(10));
+            ASSERT_TRUE(pressKey('Q'));
+            EXPECT_EQ(news("F"), (std::vector<std::string> { "pretranslate 51" }))
+                << "kept before the controls";
             ASSERT_TRUE(pressKey(tabKey));
             EXPECT_EQ(news("F"), (std::vector<std::string> { editBlur10, editFocus11 }));
             EXPECT_EQ(focusedControl(u"Form"), std::optional<std::uint32_t>(11));

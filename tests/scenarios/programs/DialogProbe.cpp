@@ -8,6 +8,7 @@
 //       next level, its 31 "Fail" ends it with -1. 18 "Ask" shows the message box "Save changes?"
 //       (Yes/No, caption "Question"); 21 "Inform" shows "Done." (OK, caption "Note"); 22 "Turn"
 //       lays the form out again from three templates and logs what each gave. Edit 11 takes 4 digits.
+//       The key Q is kept by the pre-translate hook, which logs it.
 //   notice NAME
 //       a modeless dialog titled NAME without a parent, whose object frees itself once its window
 //       is gone; logs its destroy message, and "freed" when the object goes. The process ends
@@ -120,8 +121,9 @@ constexpr DialogItem innerItems[] = {
     { ui::idOk, ui::controlClass::button, u"OK", visibleTab | style::defaultPushButton, { 4, 22, 40, 14 } },
     { ui::idCancel, ui::controlClass::button, u"Cancel", visibleTab, { 48, 22, 40, 14 } },
 };
-constexpr ui::DialogTemplate innerTemplate { u"Inner", style::popup | style::visible | style::dialogCenter,
-    { u"Tahoma", 8 }, { 0, 0, 92, 40 }, innerItems };
+constexpr ui::DialogTemplate innerTemplate { u"Inner",
+    style::popup | style::visible | style::dialogCenter | style::dialogModalFrame, { u"Tahoma", 8 },
+    { 0, 0, 92, 40 }, innerItems };
 
 class InnerDialog : public ui::Dialog {
 public:
@@ -175,6 +177,14 @@ public:
     }
 
 protected:
+    // The key Q never reaches the dialog's controls: this hook sees it first and keeps it.
+    bool preTranslateMessage(const ui::Message& message) override
+    {
+        if (message.message != ui::message::keyDown || message.wParam != 'Q')
+            return false;
+        journal_.write("pretranslate " + hex(message.wParam));
+        return true;
+    }
     bool onInitDialog() override
     {
         if (auto* digits = itemAs<ui::Edit>(11))
