@@ -36,6 +36,12 @@ namespace {
             describeInto(*child, nodes, used);
         }
     }
+    bool isColorRequest(std::uint32_t message)
+    {
+        return message == message::colorEdit || message == message::colorListBox
+            || message == message::colorButton || message == message::colorDialog
+            || message == message::colorStatic;
+    }
 } // namespace
 
 int lowWord(std::uint32_t value)
@@ -156,16 +162,6 @@ std::uint32_t WindowBase::handleMessage(std::uint32_t message, std::uint32_t wPa
         if (DrawItemRequest* request = MessagePayload<DrawItemRequest>::find(lParam))
             return onDrawItem(*request) ? 1 : 0;
         return 0;
-    case message::colorEdit:
-    case message::colorListBox:
-    case message::colorButton:
-    case message::colorDialog:
-    case message::colorStatic:
-        if (ColorRequest* request = MessagePayload<ColorRequest>::find(wParam)) {
-            onControlColor(message, *request);
-            return request->brush ? 1 : 0;
-        }
-        return 0;
     case message::settingChange:
         onSettingChange(wParam, lParam);
         return 0;
@@ -173,6 +169,12 @@ std::uint32_t WindowBase::handleMessage(std::uint32_t message, std::uint32_t wPa
         onClose();
         return 0;
     default:
+        if (isColorRequest(message)) {
+            ColorRequest* request = MessagePayload<ColorRequest>::find(wParam);
+            if (request)
+                onControlColor(message, *request);
+            return request && request->brush ? 1 : 0;
+        }
         return onMessage(message, wParam, lParam);
     }
 }
@@ -184,17 +186,13 @@ void WindowBase::onControlColor(std::uint32_t message, ColorRequest& request)
 
 std::uint32_t WindowBase::defaultProcedure(std::uint32_t message, std::uint32_t wParam, std::uint32_t)
 {
-    switch (message) {
-    case message::eraseBackground:
+    if (message == message::eraseBackground)
         return 1;
-    case message::close:
+    if (message == message::close) {
         destroyWindow();
         return 0;
-    case message::colorEdit:
-    case message::colorListBox:
-    case message::colorButton:
-    case message::colorDialog:
-    case message::colorStatic:
+    }
+    if (isColorRequest(message))
         if (ColorRequest* request = MessagePayload<ColorRequest>::find(wParam)) {
             // Edits and lists sit on the window colour, everything else on the dialog background.
             const bool onWindowColor = message == message::colorEdit || message == message::colorListBox;
@@ -208,10 +206,7 @@ std::uint32_t WindowBase::defaultProcedure(std::uint32_t message, std::uint32_t 
                                            : gfx::systemColorBrush(gfx::SystemColor::StaticBackground);
             return 1;
         }
-        return 0;
-    default:
-        return 0;
-    }
+    return 0;
 }
 
 } // namespace kv::ui

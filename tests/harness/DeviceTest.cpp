@@ -202,6 +202,15 @@ bool DeviceTest::isRunning(std::uint32_t pid)
     return false;
 }
 
+std::vector<std::string> DeviceTest::deviceFileLines(std::u16string_view devicePath)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(readDeviceFile(devicePath).value_or(""));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 std::optional<emu::WindowSummary> DeviceTest::findWindow(std::u16string_view title)
 {
     auto list = control_->windows();

@@ -65,6 +65,8 @@ protected:
     // Files under the device's `\`, by device path; nullopt when missing or outside the root.
     std::optional<std::string> readDeviceFile(std::u16string_view devicePath);
     bool writeDeviceFile(std::u16string_view devicePath, std::string_view content);
+    // A device text file's lines (a journal a test program writes); empty when the file is missing.
+    std::vector<std::string> deviceFileLines(std::u16string_view devicePath);
     // Lines of the device's event log, without their tick stamps when `withTicks` is false.
     std::vector<std::string> eventLog(bool withTicks = false);
 

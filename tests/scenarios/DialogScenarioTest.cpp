@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
-#include <sstream>
 
 namespace kv::test {
 
@@ -38,11 +37,7 @@ namespace {
 
         std::vector<std::string> journal(const std::string& name)
         {
-            std::vector<std::string> lines;
-            std::istringstream text(readDeviceFile(kernel::toUtf16("\\" + name + ".log")).value_or(""));
-            for (std::string line; std::getline(text, line);)
-                lines.push_back(line);
-            return lines;
+            return deviceFileLines(kernel::toUtf16("\\" + name + ".log"));
         }
 
         // What the journal gained since the last call, without the owner-draw requests, which come

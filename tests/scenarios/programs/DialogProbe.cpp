@@ -29,6 +29,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/MessageNumbers.h"
 #include "platform/ui/OwnedWindows.h"
+#include "tests/scenarios/programs/ProbeJournal.h"
 
 #include <cstdio>
 #include <fstream>
@@ -40,30 +41,6 @@
 namespace ui = kv::ui;
 
 namespace {
-
-class Journal {
-public:
-    explicit Journal(const std::string& name)
-    {
-        if (auto path = kv::kernel::resolveDevicePath(kv::kernel::toUtf16("\\" + name + ".log")))
-            out_.open(*path, std::ios::app);
-    }
-    void write(const std::string& line)
-    {
-        out_ << line << '\n';
-        out_.flush();
-    }
-
-private:
-    std::ofstream out_;
-};
-
-std::string hex(std::uint32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", value);
-    return text;
-}
 
 using ui::DialogItem;
 namespace style = ui::style;
@@ -138,14 +115,14 @@ protected:
     bool onInitDialog() override
     {
         setText(u"Inner " + kv::kernel::toUtf16(std::to_string(level_)));
-        journal_.write("inner " + std::to_string(level_) + " init");
+        journal_.line("inner " + std::to_string(level_) + " init");
         return true;
     }
     void onCommand(std::uint32_t id, std::uint32_t code, ui::WindowId from) override
     {
         if (id == 30) {
             InnerDialog deeper(journal_, level_ + 1);
-            journal_.write(
+            journal_.line(
                 "inner " + std::to_string(level_ + 1) + " ended " + std::to_string(deeper.exec(this->id())));
         } else if (id == 31) {
             endDialog(-1);
@@ -172,7 +149,7 @@ public:
         // The messages of the sequence tests; painting and colours would only add noise.
         if (message == ui::message::initDialog || message == ui::message::command
             || message == ui::message::destroy || message == ui::message::close)
-            journal_.write(hex(message) + " " + hex(wParam));
+            journal_.line(hex(message) + " " + hex(wParam));
         return Dialog::handleMessage(message, wParam, lParam);
     }
 
@@ -182,7 +159,7 @@ protected:
     {
         if (message.message != ui::message::keyDown || message.wParam != 'Q')
             return false;
-        journal_.write("pretranslate " + hex(message.wParam));
+        journal_.line("pretranslate " + hex(message.wParam));
         return true;
     }
     bool onInitDialog() override
@@ -195,24 +172,24 @@ protected:
     {
         if (id == 17 && code == ui::notification::clicked) {
             InnerDialog inner(journal_, 1);
-            journal_.write("inner 1 ended " + std::to_string(inner.exec(this->id())));
+            journal_.line("inner 1 ended " + std::to_string(inner.exec(this->id())));
         } else if (id == 18 && code == ui::notification::clicked) {
             const int answer = ui::messageBox(this->id(), u"Save changes?", u"Question",
                 ui::messageBoxStyle::yesNo | ui::messageBoxStyle::iconQuestion);
-            journal_.write("asked " + std::to_string(answer));
+            journal_.line("asked " + std::to_string(answer));
         } else if (id == 22 && code == ui::notification::clicked) {
-            journal_.write("relayout " + std::to_string(relayout(twoLabelsTemplate)) + " "
+            journal_.line("relayout " + std::to_string(relayout(twoLabelsTemplate)) + " "
                 + std::to_string(relayout(missingControlTemplate)) + " "
                 + std::to_string(relayout(turnedTemplate)));
         } else if (id == 21 && code == ui::notification::clicked) {
-            journal_.write("informed " + std::to_string(ui::messageBox(this->id(), u"Done.", u"Note", 0)));
+            journal_.line("informed " + std::to_string(ui::messageBox(this->id(), u"Done.", u"Note", 0)));
         } else {
             Dialog::onCommand(id, code, from);
         }
     }
     bool onDrawItem(ui::DrawItemRequest& request) override
     {
-        journal_.write("draw " + std::to_string(request.controlId) + " " + hex(request.state));
+        journal_.line("draw " + std::to_string(request.controlId) + " " + hex(request.state));
         request.context->fillRect(request.rect,
             kv::gfx::Brush::solid((request.state & ui::ownerDraw::selected) ? kv::gfx::rgb(0x80, 0, 0)
                                                                             : kv::gfx::rgb(0xFF, 0, 0)));
@@ -240,7 +217,7 @@ public:
 protected:
     void onTimer(std::uint32_t timerId) override
     {
-        journal_.write("control timer " + std::to_string(timerId));
+        journal_.line("control timer " + std::to_string(timerId));
         killTimer(timerId);
     }
     void onStylusUp(int x, int y) override
@@ -252,7 +229,7 @@ protected:
     std::uint32_t onMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) override
     {
         if (message == ui::message::user + 5)
-            journal_.write("control post " + std::to_string(wParam));
+            journal_.line("control post " + std::to_string(wParam));
         return Button::onMessage(message, wParam, lParam);
     }
 
@@ -268,7 +245,7 @@ public:
         , tick_(journal)
     {
     }
-    ~NoticeDialog() override { journal_.write("freed"); }
+    ~NoticeDialog() override { journal_.line("freed"); }
 
 protected:
     bool onInitDialog() override
@@ -276,7 +253,7 @@ protected:
         bindControl(40, tick_);
         return true;
     }
-    void onDestroy() override { journal_.write("destroy alive=" + std::to_string(alive())); }
+    void onDestroy() override { journal_.line("destroy alive=" + std::to_string(alive())); }
     void onFinalRelease() override { ui::postQuitMessage(0); }
 
 private:
@@ -289,7 +266,7 @@ int runForm(const std::string& name)
     Journal journal(name);
     FormDialog form(journal);
     const int result = form.exec();
-    journal.write("exec " + std::to_string(result));
+    journal.line("exec " + std::to_string(result));
     return result < 0 ? 100 : result;
 }
 

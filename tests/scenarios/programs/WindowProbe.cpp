@@ -42,6 +42,7 @@
 #include "platform/ui/MessagePump.h"
 #include "platform/ui/SurfaceMapping.h"
 #include "platform/ui/Window.h"
+#include "tests/scenarios/programs/ProbeJournal.h"
 
 #include <cstdio>
 #include <fstream>
@@ -64,30 +65,6 @@ std::vector<std::string> words(const std::u16string& line)
     for (std::string word; stream >> word;)
         result.push_back(word);
     return result;
-}
-
-class Journal {
-public:
-    explicit Journal(const std::string& name)
-    {
-        if (auto path = kv::kernel::resolveDevicePath(kv::kernel::toUtf16("\\" + name + ".log")))
-            out_.open(*path, std::ios::app);
-    }
-    void line(const std::string& text)
-    {
-        out_ << text << '\n';
-        out_.flush();
-    }
-
-private:
-    std::ofstream out_;
-};
-
-std::string hex(std::uint32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", value);
-    return text;
 }
 
 class ProbeWindow : public ui::Window {
