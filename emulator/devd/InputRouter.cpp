@@ -47,10 +47,14 @@ InputRouter::InputRouter(DeviceContext& device, WindowManager& windows, MessageS
 {
 }
 
-Answer<ErrorReply> InputRouter::handle(const Caller&, const RegisterHotKey& request)
+Answer<ErrorReply> InputRouter::handle(const Caller& caller, const RegisterHotKey& request)
 {
-    if (!windows_.windows().find(request.window))
+    const DeviceWindow* window = windows_.windows().find(request.window);
+    if (!window)
         return ErrorReply { errorInvalidWindowHandle };
+    // The hot-key message goes to the window's own thread, so only that thread may ask for it.
+    if (window->threadId != caller.threadId)
+        return ErrorReply { errorWindowOfOtherThread };
     const bool added = request.virtualKey <= 0xff
         && hotKeys_.add(request.window, request.hotKeyId, request.modifiers, request.virtualKey);
     return ErrorReply { added ? errorSuccess
@@ -58,8 +62,11 @@ Answer<ErrorReply> InputRouter::handle(const Caller&, const RegisterHotKey& requ
                                                                           : errorHotKeyAlreadyRegistered } };
 }
 
-Answer<ErrorReply> InputRouter::handle(const Caller&, const UnregisterHotKey& request)
+Answer<ErrorReply> InputRouter::handle(const Caller& caller, const UnregisterHotKey& request)
 {
+    if (const DeviceWindow* window = windows_.windows().find(request.window);
+        window && window->threadId != caller.threadId)
+        return ErrorReply { errorWindowOfOtherThread };
     const bool removed = hotKeys_.remove(request.window, request.hotKeyId);
     return ErrorReply { removed ? errorSuccess : std::uint32_t { errorInvalidParameter } };
 }
@@ -95,13 +102,17 @@ void InputRouter::keyStroke(std::uint8_t virtualKey, bool up)
         = heldModifiers_ | (isHardwareButton(virtualKey) ? ui::modifier::windows : 0);
     const WindowTable& windows = windows_.windows();
     if (const auto hotKey = hotKeys_.match(modifiers, virtualKey)) {
-        // The hot key owns the key: its window hears of it once, nobody else at all.
+        // The stroke that fires the hot key is swallowed and its window hears of it among the posted
+        // messages; the release of a hot key that fires on the press still reaches the focus window.
         const bool onRelease = (hotKey->modifiers & ui::modifier::keyUp) != 0;
-        if (up == onRelease)
+        if (up == onRelease) {
             if (const DeviceWindow* window = windows.find(hotKey->window))
                 messages_.post(*window, ui::message::hotKey, hotKey->id,
-                    (std::uint32_t { virtualKey } << 16) | (hotKey->modifiers & 0xffff), true);
-        return;
+                    (std::uint32_t { virtualKey } << 16) | (hotKey->modifiers & 0xffff));
+            return;
+        }
+        if (!up)
+            return;
     }
     if (const DeviceWindow* focus = windows.find(windows.foreground()))
         messages_.post(

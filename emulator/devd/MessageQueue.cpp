@@ -53,10 +53,33 @@ bool MessageQueue::postInput(const QueuedMessage& message)
     return true;
 }
 
+bool MessageQueue::pushActivation(const QueuedMessage& message, std::uint32_t foregroundSeen)
+{
+    QueuedMessage activation = message;
+    activation.activation = true;
+    if (!pushSent(activation))
+        return false;
+    if (!foregroundSeen_)
+        foregroundSeen_ = foregroundSeen;
+    return true;
+}
+
+bool MessageQueue::dropStaleActivation(std::uint32_t foreground)
+{
+    if (foregroundSeen_ != foreground)
+        return false;
+    std::erase_if(sent_, [](const QueuedMessage& message) { return message.activation; });
+    foregroundSeen_.reset();
+    return true;
+}
+
 QueuedMessage MessageQueue::takeSent()
 {
     QueuedMessage message = sent_.front();
     sent_.pop_front();
+    if (message.activation
+        && std::none_of(sent_.begin(), sent_.end(), [](const QueuedMessage& m) { return m.activation; }))
+        foregroundSeen_.reset();
     return message;
 }
 
@@ -86,10 +109,15 @@ std::optional<Delivery> MessageQueue::next(
             quit_.reset();
         return delivery;
     }
-    for (const Source* source : { &paint, &timer })
-        if (auto made = (*source)(filter, remove))
-            return deliveryOf(*made, DeliveryKind::posted);
-    return std::nullopt;
+    if (auto painting = paint(filter, remove))
+        return deliveryOf(*painting, DeliveryKind::posted);
+    // A timer message a peek has seen stays as a posted one: newer posts queue up behind it.
+    auto timing = timer(filter, true);
+    if (!timing)
+        return std::nullopt;
+    if (!remove)
+        post(*timing);
+    return deliveryOf(*timing, DeliveryKind::posted);
 }
 
 void MessageQueue::dropWindow(std::uint32_t window)
@@ -97,6 +125,15 @@ void MessageQueue::dropWindow(std::uint32_t window)
     const auto forWindow = [&](const QueuedMessage& message) { return message.window == window; };
     std::erase_if(posted_, forWindow);
     std::erase_if(input_, forWindow);
+}
+
+Delivery resultDelivery(std::uint32_t error, std::uint32_t result)
+{
+    Delivery delivery;
+    delivery.kind = static_cast<std::uint8_t>(DeliveryKind::result);
+    delivery.error = error;
+    delivery.result = result;
+    return delivery;
 }
 
 } // namespace kv::devd

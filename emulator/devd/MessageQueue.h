@@ -21,6 +21,7 @@ struct QueuedMessage {
     std::uint32_t time = 0;
     std::uint32_t sendId = 0; // sent and awaited: the send to answer; 0 for notifications
     bool treeQuery = false; // sendId is then the query
+    bool activation = false; // an activation or focus notification
 };
 
 // Which posted, input, paint and timer messages a fetch accepts; sent ones always pass.
@@ -41,6 +42,12 @@ public:
     using Source = std::function<std::optional<QueuedMessage>(const MessageFilter&, bool remove)>;
 
     bool pushSent(const QueuedMessage& message);
+    // Queues an activation or focus notification; `foregroundSeen` is the foreground window as the
+    // thread last saw it, kept while such notifications wait unfetched.
+    bool pushActivation(const QueuedMessage& message, std::uint32_t foregroundSeen);
+    // When the foreground is back at what the thread last saw, its unfetched activation
+    // notifications describe changes that no longer matter: they are dropped and true returned.
+    bool dropStaleActivation(std::uint32_t foreground);
     bool post(const QueuedMessage& message);
     bool postInput(const QueuedMessage& message);
     void postQuit(std::int32_t exitCode) { quit_ = exitCode; }
@@ -59,8 +66,11 @@ private:
     std::deque<QueuedMessage> posted_;
     std::deque<QueuedMessage> input_;
     std::optional<std::int32_t> quit_;
+    std::optional<std::uint32_t> foregroundSeen_; // while activation notifications wait
 };
 
 kv::ipc::Delivery deliveryOf(const QueuedMessage& message, kv::ipc::DeliveryKind kind);
+// The final answer to a send or a window call: its error and result.
+kv::ipc::Delivery resultDelivery(std::uint32_t error, std::uint32_t result = 0);
 
 } // namespace kv::devd

@@ -22,14 +22,6 @@ namespace {
         return text;
     }
 
-    Delivery failedDelivery(std::uint32_t error)
-    {
-        Delivery delivery;
-        delivery.kind = static_cast<std::uint8_t>(DeliveryKind::result);
-        delivery.error = error;
-        return delivery;
-    }
-
 } // namespace
 
 MessageService::MessageService(DeviceContext& device, ProcessService& processes, WindowManager& windows)
@@ -65,6 +57,38 @@ std::uint32_t MessageService::post(
         return errorNotEnoughQuota;
     deliverTo(window.threadId);
     return errorSuccess;
+}
+
+void MessageService::notifyActivation(const DeviceWindow& window, std::uint32_t message, std::uint32_t wParam,
+    std::uint32_t lParam, std::uint32_t foregroundSeen)
+{
+    if (window.procedureReplaced)
+        return;
+    if (queues_[window.threadId].pushActivation(
+            { window.id, message, wParam, lParam, device_.clock.tickCount(), 0 }, foregroundSeen))
+        deliverTo(window.threadId);
+}
+
+bool MessageService::dropStaleActivation(std::uint32_t threadId, std::uint32_t foreground)
+{
+    auto queue = queues_.find(threadId);
+    return queue != queues_.end() && queue->second.dropStaleActivation(foreground);
+}
+
+Answer<Delivery> MessageService::answerAfterOwnMessages(
+    const Caller& caller, std::uint32_t error, std::uint32_t result)
+{
+    auto queue = queues_.find(caller.threadId);
+    if (queue == queues_.end() || !queue->second.hasSent())
+        return resultDelivery(error, result);
+    // Answered already; the caller collects the answer once it has handled what was sent to it.
+    const std::uint32_t sendId = sends_.begin(caller.threadId, caller.threadId);
+    sends_.answer(sendId, result, error);
+    HeldRequest details;
+    details.sendId = sendId;
+    const Held holding = device_.held.hold(caller, details);
+    deliverTo(caller.threadId);
+    return holding;
 }
 
 bool MessageService::pushSent(std::uint32_t threadId, const QueuedMessage& message)
@@ -109,7 +133,8 @@ void MessageService::deliverTo(std::uint32_t threadId)
             device_.held.reply(threadId, *delivery);
         return;
     }
-    if (requestId != SendMessage::id && requestId != AwaitSendResult::id && requestId != UpdateWindow::id)
+    // Every other wait for an answer (a send, an update, a window call) names the send it awaits.
+    if (request.sendId == 0)
         return;
     // Messages sent to a waiting sender come first: its partner may be waiting on them.
     auto queue = queues_.find(threadId);
@@ -122,8 +147,8 @@ void MessageService::deliverTo(std::uint32_t threadId)
     }
     const PendingSend* own = sends_.find(request.sendId);
     if (!own || own->answered) {
-        Delivery delivery = failedDelivery(own ? own->error : errorInvalidWindowHandle);
-        delivery.result = own ? own->result : 0;
+        Delivery delivery
+            = resultDelivery(own ? own->error : errorInvalidWindowHandle, own ? own->result : 0);
         delivery.ownSend = request.sendId;
         sends_.collect(request.sendId);
         device_.held.reply(threadId, delivery);
@@ -194,14 +219,14 @@ Answer<Delivery> MessageService::handle(const Caller& caller, const SendMessage&
         for (std::uint32_t id : std::vector<std::uint32_t>(windows.stack()))
             if (const DeviceWindow* window = windows.find(id))
                 notify(*window, request.message, request.wParam, request.lParam);
-        return failedDelivery(errorSuccess);
+        return resultDelivery(errorSuccess);
     }
     const DeviceWindow* window = windows.find(request.window);
     const DeviceThread* target = window ? processes_.table().thread(window->threadId) : nullptr;
     if (!window || !target || target->state == DeviceThread::State::ended)
-        return failedDelivery(errorInvalidWindowHandle);
+        return resultDelivery(errorInvalidWindowHandle);
     if (window->procedureReplaced)
-        return failedDelivery(errorSuccess);
+        return resultDelivery(errorSuccess);
     return sendAndHold(caller, *window, request.message, request.wParam, request.lParam);
 }
 
@@ -212,7 +237,7 @@ Answer<Delivery> MessageService::sendAndHold(const Caller& caller, const DeviceW
     if (!queues_[window.threadId].pushSent(
             { window.id, message, wParam, lParam, device_.clock.tickCount(), sendId })) {
         sends_.collect(sendId);
-        return failedDelivery(errorNotEnoughQuota);
+        return resultDelivery(errorNotEnoughQuota);
     }
     HeldRequest details;
     details.sendId = sendId;
@@ -297,11 +322,11 @@ Answer<Delivery> MessageService::handle(const Caller& caller, const UpdateWindow
     const DeviceWindow* window = windows_.windows().find(request.window);
     const DeviceThread* owner = window ? processes_.table().thread(window->threadId) : nullptr;
     if (!window || !owner || owner->state == DeviceThread::State::ended)
-        return failedDelivery(errorInvalidWindowHandle);
+        return resultDelivery(errorInvalidWindowHandle);
     // Only what a fetch would paint is painted now; anything else is already up to date.
     if (!window->visible() || window->procedureReplaced || window->update.width <= 0
         || window->update.height <= 0)
-        return failedDelivery(errorSuccess);
+        return resultDelivery(errorSuccess);
     return sendAndHold(caller, *window, ui::message::paint, 0, 0);
 }
 

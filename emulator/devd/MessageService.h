@@ -41,6 +41,15 @@ public:
     // Posts a message (input: to the input list); the handheld's error value when it cannot.
     std::uint32_t post(const DeviceWindow& window, std::uint32_t message, std::uint32_t wParam,
         std::uint32_t lParam, bool input = false);
+    // Queues an activation or focus notification (see MessageQueue::pushActivation).
+    void notifyActivation(const DeviceWindow& window, std::uint32_t message, std::uint32_t wParam,
+        std::uint32_t lParam, std::uint32_t foregroundSeen);
+    // Drops the thread's unfetched activation notifications when `foreground` is what it last saw.
+    bool dropStaleActivation(std::uint32_t threadId, std::uint32_t foreground);
+    // The answer to a window call: first the messages queued for the caller's own thread meanwhile
+    // (its windows' activation and focus), handled as sent ones, then the result.
+    Answer<kv::ipc::Delivery> answerAfterOwnMessages(
+        const Caller& caller, std::uint32_t error, std::uint32_t result = 0);
     // Queues a question only devd asks (a window-tree query); false when the queue is full.
     bool pushSent(std::uint32_t threadId, const QueuedMessage& message);
     // Answers a thread's held get-message or send wait when something for it has come.

@@ -48,28 +48,28 @@ Answer<WindowReply> WindowManager::handle(const Caller& caller, const CreateWind
     return answer;
 }
 
-void WindowManager::destroy(std::uint32_t id)
+void WindowManager::destroy(std::uint32_t id, bool tellOwner)
 {
+    // The window hears of losing activation and focus before it hears it is destroyed.
+    if (windows_.foreground() == id)
+        foregroundLeaves(id);
     const DeviceWindow* window = windows_.find(id);
     if (!window)
         return;
-    const bool wasForeground = windows_.foreground() == id;
+    if (tellOwner)
+        messages_.notify(*window, ui::message::destroy, 0, 0);
     device_.events.windowDestroyed(*window);
     windows_.destroy(id);
-    if (wasForeground)
-        foregroundLeaves(id);
 }
 
-Answer<ErrorReply> WindowManager::handle(const Caller& caller, const DestroyWindow& request)
+Answer<Delivery> WindowManager::handle(const Caller& caller, const DestroyWindow& request)
 {
     const DeviceWindow* window = windows_.find(request.window);
     if (!window)
-        return ErrorReply { errorInvalidWindowHandle };
-    // Another process may end a window; its owner hears of it so that its own object goes too.
-    if (window->threadId != caller.threadId)
-        messages_.notify(*window, ui::message::destroy, 0, 0);
-    destroy(request.window);
-    return ErrorReply {};
+        return resultDelivery(errorInvalidWindowHandle);
+    // Another thread may end a window; its owner hears of it so that its own object goes too.
+    destroy(request.window, window->threadId != caller.threadId);
+    return messages_.answerAfterOwnMessages(caller, errorSuccess);
 }
 
 Answer<WindowReply> WindowManager::handle(const Caller&, const FindWindow& request)
@@ -112,11 +112,11 @@ Answer<WindowInfoReply> WindowManager::handle(const Caller&, const GetWindowInfo
         window->procedure };
 }
 
-Answer<ErrorReply> WindowManager::handle(const Caller&, const SetWindowPos& request)
+Answer<Delivery> WindowManager::handle(const Caller& caller, const SetWindowPos& request)
 {
     DeviceWindow* window = windows_.find(request.window);
     if (!window)
-        return ErrorReply { errorInvalidWindowHandle };
+        return resultDelivery(errorInvalidWindowHandle);
     WireRect rect = window->rect;
     if (!(request.flags & ui::position::noMove)) {
         rect.x = request.rect.x;
@@ -127,12 +127,12 @@ Answer<ErrorReply> WindowManager::handle(const Caller&, const SetWindowPos& requ
         rect.height = request.rect.height;
     }
     if (!acceptableRect(rect))
-        return ErrorReply { errorInvalidParameter };
+        return resultDelivery(errorInvalidParameter);
     const std::uint32_t after = request.insertAfter;
     if (!(request.flags & ui::position::noZOrder) && after != ui::position::top
         && after != ui::position::bottom && after != ui::position::topMost
         && after != ui::position::notTopMost && !windows_.find(after))
-        return ErrorReply { errorInvalidWindowHandle };
+        return resultDelivery(errorInvalidWindowHandle);
     const bool resized = rect.width != window->rect.width || rect.height != window->rect.height;
     window->rect = rect;
     if (!(request.flags & ui::position::noZOrder)) {
@@ -145,61 +145,56 @@ Answer<ErrorReply> WindowManager::handle(const Caller&, const SetWindowPos& requ
         else
             windows_.placeBelow(window->id, after);
     }
+    // Hiding this way leaves activation, foreground and focus where they are, as on the handheld.
     if (request.flags & ui::position::hideWindow)
         window->style &= ~ui::style::visible;
-    if (request.flags & ui::position::showWindow)
+    if ((request.flags & ui::position::showWindow) && !window->visible()) {
         window->style |= ui::style::visible;
+        invalidateAll(*window);
+        messages_.deliverTo(window->threadId);
+    }
     if (resized) {
         // Without redraw the caller paints when it chooses; what lies beneath is composed anyway.
-        if (!(request.flags & ui::position::noRedraw)) {
-            window->update = { 0, 0, rect.width, rect.height };
-            window->erase = true;
-        }
+        if (!(request.flags & ui::position::noRedraw))
+            invalidateAll(*window);
         screen_.surfaces().resize(window->id, rect.width, rect.height);
         messages_.notify(*window, ui::message::size, 0, packSize(rect));
         messages_.deliverTo(window->threadId);
     }
-    const std::uint32_t id = window->id;
-    const bool visible = window->visible();
-    return Answer<ErrorReply>(ErrorReply {}).andThen([this, id, visible, flags = request.flags] {
-        if (!visible && windows_.foreground() == id)
-            foregroundLeaves(id);
-        else if (visible && !(flags & ui::position::noActivate))
-            activate(id);
-    });
+    if (window->visible() && !(request.flags & ui::position::noActivate))
+        activate(window->id);
+    return messages_.answerAfterOwnMessages(caller, errorSuccess);
 }
 
-Answer<ValueReply> WindowManager::handle(const Caller&, const ShowWindow& request)
+Answer<Delivery> WindowManager::handle(const Caller& caller, const ShowWindow& request)
 {
     DeviceWindow* window = windows_.find(request.window);
     if (!window)
-        return ValueReply { errorInvalidWindowHandle, 0 };
-    const bool wasVisible = window->visible();
+        return resultDelivery(errorInvalidWindowHandle);
+    const std::uint32_t wasVisible = window->visible() ? 1 : 0;
     const std::uint32_t id = window->id;
-    const ValueReply reply { errorSuccess, wasVisible ? 1u : 0u };
     if (request.command == ui::showHide) {
         window->style &= ~ui::style::visible;
-        return Answer<ValueReply>(reply).andThen([this, id] {
-            if (windows_.foreground() == id)
-                foregroundLeaves(id);
-        });
+        if (windows_.foreground() == id)
+            foregroundLeaves(id);
+        return messages_.answerAfterOwnMessages(caller, errorSuccess, wasVisible);
     }
     window->style |= ui::style::visible;
     if (!wasVisible) {
-        window->update = { 0, 0, window->rect.width, window->rect.height };
-        window->erase = true;
+        invalidateAll(*window);
         messages_.deliverTo(window->threadId);
     }
-    if (request.command == ui::showNoActivate || request.command == 8 /* show without activating */)
-        return reply;
-    return Answer<ValueReply>(reply).andThen([this, id] { activate(id); });
+    if (request.command != ui::showNoActivate && request.command != 8 /* show without activating */)
+        activate(id);
+    return messages_.answerAfterOwnMessages(caller, errorSuccess, wasVisible);
 }
 
-Answer<ErrorReply> WindowManager::handle(const Caller&, const SetForegroundWindow& request)
+Answer<Delivery> WindowManager::handle(const Caller& caller, const SetForegroundWindow& request)
 {
     if (!windows_.find(request.window))
-        return ErrorReply { errorInvalidWindowHandle };
-    return Answer<ErrorReply>(ErrorReply {}).andThen([this, id = request.window] { activate(id); });
+        return resultDelivery(errorInvalidWindowHandle);
+    activate(request.window);
+    return messages_.answerAfterOwnMessages(caller, errorSuccess);
 }
 
 Answer<WindowReply> WindowManager::handle(const Caller&, const GetForegroundWindow&)
@@ -316,39 +311,71 @@ Answer<WindowListReply> WindowManager::handle(const Caller&, const ListWindows&)
     return reply;
 }
 
+void WindowManager::invalidateAll(DeviceWindow& window)
+{
+    window.update = { 0, 0, window.rect.width, window.rect.height };
+    window.erase = true;
+}
+
 void WindowManager::activate(std::uint32_t id, std::uint32_t how)
 {
     const std::uint32_t previous = windows_.foreground();
     DeviceWindow* next = windows_.find(id);
     if (!next || next->parent != 0)
         return;
-    // Raised within its band: a top-most window stays above it.
-    windows_.raise(id);
+    // Raised within its band (a top-most window stays above it); a hidden window takes the
+    // foreground without coming to the front of what is seen.
+    if (next->visible())
+        windows_.raise(id);
     if (previous == id)
         return;
     windows_.setForeground(id);
     DeviceWindow* old = windows_.find(previous);
-    if (old)
-        messages_.notify(*old, ui::message::activate, ui::activeInactive, id);
-    messages_.notify(*next, ui::message::activate, how, previous);
-    if (old)
-        messages_.notify(*old, ui::message::killFocus, id, 0);
-    messages_.notify(*next, ui::message::setFocus, previous, 0);
+    // A thread that has not fetched a change away from this state yet need not hear of the way back.
+    const bool oldStale = old && messages_.dropStaleActivation(old->threadId, id);
+    const bool nextStale = old && old->threadId == next->threadId
+        ? oldStale
+        : messages_.dropStaleActivation(next->threadId, id);
+    // The handheld names the other window in the activate message only within one process.
+    const bool oneProcess = old && old->processId == next->processId;
+    if (old && !oldStale)
+        messages_.notifyActivation(
+            *old, ui::message::activate, ui::activeInactive, oneProcess ? id : 0, previous);
+    if (!nextStale)
+        messages_.notifyActivation(*next, ui::message::activate, how, oneProcess ? previous : 0, previous);
+    if (old && !oldStale)
+        messages_.notifyActivation(*old, ui::message::killFocus, id, 0, previous);
+    if (!nextStale)
+        messages_.notifyActivation(*next, ui::message::setFocus, previous, 0, previous);
+}
+
+std::uint32_t WindowManager::nextToActivate(std::uint32_t leaving) const
+{
+    const auto eligible = [&](const DeviceWindow* window) {
+        return window && window->id != leaving && window->parent == 0 && window->visible()
+            && window->enabled();
+    };
+    if (const DeviceWindow* gone = windows_.find(leaving))
+        if (const DeviceWindow* owner = windows_.find(gone->owner); eligible(owner))
+            return owner->id;
+    for (std::uint32_t candidate : windows_.stack())
+        if (eligible(windows_.find(candidate)))
+            return candidate;
+    return 0;
 }
 
 void WindowManager::foregroundLeaves(std::uint32_t id)
 {
-    if (windows_.foreground() == id)
-        windows_.setForeground(0);
-    if (DeviceWindow* gone = windows_.find(id)) {
-        messages_.notify(*gone, ui::message::activate, ui::activeInactive, 0);
-        messages_.notify(*gone, ui::message::killFocus, 0, 0);
+    if (const std::uint32_t next = nextToActivate(id)) {
+        activate(next);
+        return;
     }
-    for (std::uint32_t candidate : windows_.stack())
-        if (candidate != id && windows_.find(candidate)->visible()) {
-            activate(candidate);
-            return;
-        }
+    windows_.setForeground(0);
+    const DeviceWindow* gone = windows_.find(id);
+    if (!gone || messages_.dropStaleActivation(gone->threadId, 0))
+        return;
+    messages_.notifyActivation(*gone, ui::message::activate, ui::activeInactive, 0, id);
+    messages_.notifyActivation(*gone, ui::message::killFocus, 0, 0, id);
 }
 
 void WindowManager::threadEnded(DeviceThread& thread)
@@ -363,7 +390,7 @@ void WindowManager::threadEnded(DeviceThread& thread)
             && std::find(owned.begin(), owned.end(), id) == owned.end())
             owned.push_back(id);
     for (std::uint32_t id : owned)
-        destroy(id);
+        destroy(id, false);
 }
 
 } // namespace kv::devd

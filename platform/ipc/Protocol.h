@@ -38,6 +38,7 @@ enum SystemError : std::uint32_t {
     errorBadExeFormat = 193,
     errorNotOwner = 288,
     errorInvalidWindowHandle = 1400,
+    errorWindowOfOtherThread = 1408,
     errorHotKeyAlreadyRegistered = 1409,
     errorTimerNotFound = 1402,
     errorNotEnoughQuota = 1816,
@@ -197,6 +198,30 @@ struct WireRect {
     KV_FIELDS(x, y, width, height)
 };
 
+// A message as a thread receives it. A sent one carries sendId and wants a ReplyMessage.
+// treeQuery: devd asks for the window tree below `window`; answered with ReportWindowTree (sendId
+// is the query), never handed to a window.
+enum class DeliveryKind : std::uint8_t {
+    none = 0,
+    posted = 1,
+    sent = 2,
+    quit = 3,
+    result = 4,
+    treeQuery = 5
+};
+struct Delivery {
+    std::uint8_t kind = 0; // DeliveryKind
+    std::uint32_t error = errorSuccess;
+    std::uint32_t window = 0;
+    std::uint32_t message = 0;
+    std::uint32_t wParam = 0;
+    std::uint32_t lParam = 0;
+    std::uint32_t time = 0;
+    std::uint32_t sendId = 0;
+    std::uint32_t result = 0; // kind result: the answer to this thread's own send
+    std::uint32_t ownSend = 0; // while sending: the send this thread waits on
+    KV_FIELDS(kind, error, window, message, wParam, lParam, time, sendId, result, ownSend)
+};
 struct WindowReply {
     std::uint32_t error = errorSuccess;
     std::uint32_t window = 0; // 0: none
@@ -218,8 +243,11 @@ struct CreateWindow {
     std::uint32_t owner = 0;
     KV_FIELDS(className, title, style, exStyle, rect, owner)
 };
+// Calls that may activate or deactivate windows answer like SendMessage: messages devd queued for
+// the caller's own windows (activation, focus) come first as sent ones, then the result (error; for
+// ShowWindow, result 1 when the window was visible before).
 struct DestroyWindow {
-    KV_REQUEST(31, "destroy_window", ErrorReply, 0)
+    KV_REQUEST(31, "destroy_window", Delivery, 0)
     std::uint32_t window = 0;
     KV_FIELDS(window)
 };
@@ -259,7 +287,7 @@ struct GetWindowInfo {
     KV_FIELDS(window)
 };
 struct SetWindowPos {
-    KV_REQUEST(35, "set_window_pos", ErrorReply, 0)
+    KV_REQUEST(35, "set_window_pos", Delivery, 0)
     std::uint32_t window = 0;
     std::uint32_t insertAfter = 0; // a window, or the handheld's top/bottom/top-most/not-top-most values
     WireRect rect;
@@ -267,13 +295,13 @@ struct SetWindowPos {
     KV_FIELDS(window, insertAfter, rect, flags)
 };
 struct ShowWindow {
-    KV_REQUEST(36, "show_window", ValueReply, 0) // value: 1 when it was visible before
+    KV_REQUEST(36, "show_window", Delivery, 0)
     std::uint32_t window = 0;
     std::uint32_t command = 0; // the handheld's hide (0) / show values
     KV_FIELDS(window, command)
 };
 struct SetForegroundWindow {
-    KV_REQUEST(37, "set_foreground_window", ErrorReply, 0)
+    KV_REQUEST(37, "set_foreground_window", Delivery, 0)
     std::uint32_t window = 0;
     KV_FIELDS(window)
 };
@@ -318,30 +346,6 @@ struct PostQuitMessage {
     KV_FIELDS(exitCode)
 };
 
-// A message as a thread receives it. A sent one carries sendId and wants a ReplyMessage.
-// treeQuery: devd asks for the window tree below `window`; answered with ReportWindowTree (sendId
-// is the query), never handed to a window.
-enum class DeliveryKind : std::uint8_t {
-    none = 0,
-    posted = 1,
-    sent = 2,
-    quit = 3,
-    result = 4,
-    treeQuery = 5
-};
-struct Delivery {
-    std::uint8_t kind = 0; // DeliveryKind
-    std::uint32_t error = errorSuccess;
-    std::uint32_t window = 0;
-    std::uint32_t message = 0;
-    std::uint32_t wParam = 0;
-    std::uint32_t lParam = 0;
-    std::uint32_t time = 0;
-    std::uint32_t sendId = 0;
-    std::uint32_t result = 0; // kind result: the answer to this thread's own send
-    std::uint32_t ownSend = 0; // while sending: the send this thread waits on
-    KV_FIELDS(kind, error, window, message, wParam, lParam, time, sendId, result, ownSend)
-};
 // Waits for the next message (wait), or peeks (remove says whether it leaves the queue).
 struct GetMessage {
     KV_REQUEST(44, "get_message", Delivery, 0)

@@ -156,6 +156,16 @@ std::uint32_t MessagePump::send(
     return awaitAnswer(*connection, connection->call(SendMessage { window, message, wParam, lParam })).result;
 }
 
+Delivery MessagePump::finishCall(const Delivery& reply)
+{
+    DeviceConnection* connection = DeviceConnection::current();
+    if (!connection) {
+        detail::setLastError(errorNotSupported);
+        return reply;
+    }
+    return awaitAnswer(*connection, reply);
+}
+
 bool MessagePump::update(WindowId window)
 {
     if (WindowRegistry::isControlId(window)) {

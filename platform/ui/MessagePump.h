@@ -4,6 +4,7 @@
 // handling the messages other threads send here while this one waits, and handing messages to the
 // windows of this process.
 
+#include "platform/ipc/Protocol.h"
 #include "platform/ui/WindowCalls.h"
 
 #include <cstdint>
@@ -32,6 +33,9 @@ public:
         WindowId window, std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
     // Has the owner paint the window now when it needs it, waiting as a send does.
     static bool update(WindowId window);
+    // Finishes a window call whose reply may first hand this thread messages for its own windows
+    // (activation, focus), which are handled as sent ones; the call's final result.
+    static kv::ipc::Delivery finishCall(const kv::ipc::Delivery& reply);
     // True while this thread handles a message another thread sent (or devd notified).
     static bool inSend();
 };

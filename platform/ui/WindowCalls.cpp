@@ -44,6 +44,16 @@ namespace {
         return reply;
     }
 
+    // A call that may activate windows: what devd queued for this thread's own windows meanwhile is
+    // handled before the call returns, as on the handheld.
+    template<typename Request> std::optional<Delivery> callHandlingOwnMessages(const Request& request)
+    {
+        auto reply = call(request);
+        if (!reply)
+            return std::nullopt;
+        return MessagePump::finishCall(*reply);
+    }
+
     bool succeeded(const auto& reply)
     {
         return reply && reply->error == errorSuccess;
@@ -89,7 +99,7 @@ bool destroyWindow(WindowId window)
 {
     if (const auto local = onControl(window, [](Control& control) { return control.destroyWindow(); }))
         return *local;
-    return succeeded(call(DestroyWindow { window }));
+    return succeeded(callHandlingOwnMessages(DestroyWindow { window }));
 }
 
 WindowId findWindow(
@@ -123,20 +133,20 @@ std::optional<WindowInfo> windowInfo(WindowId window)
 
 bool setWindowPos(WindowId window, WindowId insertAfter, const gfx::Rect& rect, std::uint32_t flags)
 {
-    return succeeded(call(SetWindowPos { window, insertAfter, toWire(rect), flags }));
+    return succeeded(callHandlingOwnMessages(SetWindowPos { window, insertAfter, toWire(rect), flags }));
 }
 
 bool showWindow(WindowId window, std::uint32_t command)
 {
     if (const auto local = onControl(window, [&](Control& control) { return control.show(command); }))
         return *local;
-    auto reply = call(ShowWindow { window, command });
-    return succeeded(reply) && reply->value != 0;
+    auto reply = callHandlingOwnMessages(ShowWindow { window, command });
+    return succeeded(reply) && reply->result != 0;
 }
 
 bool setForegroundWindow(WindowId window)
 {
-    return succeeded(call(SetForegroundWindow { window }));
+    return succeeded(callHandlingOwnMessages(SetForegroundWindow { window }));
 }
 
 WindowId foregroundWindow()

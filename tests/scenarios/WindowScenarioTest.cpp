@@ -103,6 +103,17 @@ namespace {
         }
     };
 
+    // How many pixels of the screenshot differ from `expected` at each point.
+    int pixelsDiffering(const gfx::Bitmap& shot, const std::function<gfx::Pixel(int x, int y)>& expected)
+    {
+        const gfx::Surface pixels = shot.surface();
+        int differing = 0;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                differing += (pixels.at(x, y) & gfx::kPixelMask) != expected(x, y) ? 1 : 0;
+        return differing;
+    }
+
     constexpr std::uint32_t activate = 0x6, setFocus = 0x7, killFocus = 0x8, stylusDown = 0x201,
                             stylusUp = 0x202;
 
@@ -115,25 +126,203 @@ namespace {
         const std::string a = hex(windowId(u"A")), b = hex(windowId(u"B"));
         const std::string point = hex((50u << 16) | 100u);
 
-        // expected: sent/posted, message, wParam, lParam as each window received them.
+        // expected: sent/posted, message, wParam, lParam as each window received them. The activate
+        // message names the other window only within one process, as the handheld documents it.
         const std::vector<std::string> expectedA = {
             "sent 6 1 0", // A created visible: active, nobody before it
             "sent 7 0 0",
-            "sent 6 0 " + b, // B created: A loses activation and focus to B
+            "sent 6 0 0", // B created: A loses activation and focus to B
             "sent 8 " + b + " 0",
-            "sent 6 2 " + b, // the tap activates A by click
+            "sent 6 2 0", // the tap activates A by click
             "sent 7 " + b + " 0",
             "posted 201 1 " + point,
             "posted 202 0 " + point,
         };
         const std::vector<std::string> expectedB = {
-            "sent 6 1 " + a,
+            "sent 6 1 0",
             "sent 7 " + a + " 0",
-            "sent 6 0 " + a,
+            "sent 6 0 0",
             "sent 8 " + a + " 0",
         };
         EXPECT_EQ(journal("A", { activate, setFocus, killFocus, stylusDown, stylusUp }), expectedA);
         EXPECT_EQ(journal("B", { activate, setFocus, killFocus, stylusDown, stylusUp }), expectedB);
+    }
+
+    constexpr std::uint32_t destroyed = 0x2, activateApp = 0x1C, userMessage = 0x400, timerMessage = 0x113;
+
+    TEST_F(WindowScenarioTest, TheForegroundWindowGoingAwayIsDeactivatedFirstAndTheOwnerTakesOver)
+    {
+        const struct {
+            const char* verb;
+            bool ownerDisabled;
+            bool ownerTakesOver; // else the top visible, enabled window: another program's
+            bool destroyed;
+        } cases[] = {
+            { "destroy", false, true, true },
+            { "hide", false, true, false },
+            { "hide", true, false, false }, // a disabled owner is passed over
+            { "destroy", true, false, true },
+        };
+        int round = 0;
+        for (const auto& c : cases) {
+            const std::string n = std::to_string(round++);
+            SCOPED_TRACE(std::string(c.verb) + (c.ownerDisabled ? " with disabled owner" : ""));
+            ASSERT_TRUE(probe("window Owner" + n + (c.ownerDisabled ? " disabled" : "") + " at 0 0 480 640"));
+            ASSERT_TRUE(probe("window Other" + n + " at 0 0 480 320"));
+            ASSERT_TRUE(probe("window Owned" + n + " owner Owner" + n + " at 0 320 480 320"));
+            const std::string next = (c.ownerTakesOver ? "Owner" : "Other") + n;
+            const std::string owned = hex(windowId(kernel::toUtf16("Owned" + n)));
+            const std::string nextId = hex(windowId(kernel::toUtf16(next)));
+            const auto sequence = [&](const std::string& name) {
+                return journal(name, { activate, setFocus, killFocus, destroyed, activateApp });
+            };
+            const std::size_t ownedBefore = sequence("Owned" + n).size(), nextBefore = sequence(next).size();
+            const std::string bystander = (c.ownerTakesOver ? "Other" : "Owner") + n;
+            const std::size_t bystanderBefore = sequence(bystander).size();
+
+            auto actor = probe("act Actor" + n + " " + c.verb + " Owned" + n);
+            ASSERT_TRUE(actor);
+            EXPECT_EQ(waitForExit(*actor), std::optional<std::int32_t>(0));
+            ASSERT_TRUE(sync());
+
+            // Deactivation (the other window named only in the focus message, as it is another
+            // program's) comes before the destroy message; then the next window is activated.
+            std::vector<std::string> goneSaw = { "sent 6 0 0", "sent 8 " + nextId + " 0" };
+            if (c.destroyed)
+                goneSaw.push_back("sent 2 0 0");
+            const auto ownedLines = sequence("Owned" + n);
+            EXPECT_EQ(std::vector<std::string>(
+                          ownedLines.begin() + static_cast<std::ptrdiff_t>(ownedBefore), ownedLines.end()),
+                goneSaw);
+            const auto nextLines = sequence(next);
+            EXPECT_EQ(std::vector<std::string>(
+                          nextLines.begin() + static_cast<std::ptrdiff_t>(nextBefore), nextLines.end()),
+                (std::vector<std::string> { "sent 6 1 0", "sent 7 " + owned + " 0" }));
+            EXPECT_EQ(sequence(bystander).size(), bystanderBefore);
+            const auto front = window(kernel::toUtf16(next));
+            ASSERT_TRUE(front);
+            EXPECT_TRUE(front->foreground);
+        }
+        // The handheld has no application-activation message.
+        EXPECT_TRUE(journal("Owner0", { activateApp }).empty());
+    }
+
+    TEST_F(WindowScenarioTest, HidingWithSetWindowPosKeepsActivationAndAHiddenForegroundWindowStaysUnseen)
+    {
+        ASSERT_TRUE(probe("window Back fill 0000FF at 0 0 480 640"));
+        ASSERT_TRUE(probe("window Front fill FF0000 at 40 60 200 100"));
+        const gfx::Pixel blue = gfx::toPixel(gfx::rgb(0, 0, 0xFF));
+        const auto activation = [&](const std::string& name) {
+            return journal(name, { activate, setFocus, killFocus }).size();
+        };
+        const std::size_t frontBefore = activation("Front"), backBefore = activation("Back");
+
+        auto hider = probe("act Hider poshide Front");
+        ASSERT_TRUE(hider);
+        EXPECT_EQ(waitForExit(*hider), std::optional<std::int32_t>(0));
+        ASSERT_TRUE(sync());
+        auto front = window(u"Front");
+        ASSERT_TRUE(front);
+        EXPECT_FALSE(front->visible);
+        EXPECT_TRUE(front->foreground) << "still active, foreground and focus";
+        EXPECT_EQ(activation("Front"), frontBefore);
+        EXPECT_EQ(activation("Back"), backBefore);
+        EXPECT_EQ(pixelsDiffering(screenshot("hidden"), [&](int, int) { return blue; }), 0);
+
+        ASSERT_TRUE(device().tap(10, 300));
+        ASSERT_TRUE(sync());
+        ASSERT_TRUE(window(u"Back")->foreground);
+        auto bringer = probe("act Bringer front Front");
+        ASSERT_TRUE(bringer);
+        EXPECT_EQ(waitForExit(*bringer), std::optional<std::int32_t>(0));
+        ASSERT_TRUE(sync());
+        front = window(u"Front");
+        const auto back = window(u"Back");
+        ASSERT_TRUE(front && back);
+        EXPECT_TRUE(front->foreground);
+        EXPECT_FALSE(front->visible);
+        EXPECT_LT(back->zOrder, front->zOrder) << "the hidden window did not come to the front";
+        EXPECT_EQ(pixelsDiffering(screenshot("foreground-hidden"), [&](int, int) { return blue; }), 0);
+    }
+
+    TEST_F(WindowScenarioTest, ACallersOwnActivationArrivesBeforeItsCallReturnsAndUndoneChangesAreDropped)
+    {
+        ASSERT_TRUE(probe("window Busy"));
+        const std::string busy = hex(windowId(u"Busy"));
+        auto self = probe("act Self front Self");
+        ASSERT_TRUE(self);
+        EXPECT_EQ(waitForExit(*self), std::optional<std::int32_t>(0));
+        EXPECT_EQ(
+            journal("Self"), (std::vector<std::string> { "sent 6 1 0", "sent 7 " + busy + " 0", "front 0" }));
+        ASSERT_TRUE(sync());
+        ASSERT_TRUE(window(u"Busy")->foreground);
+
+        // Busy does not read its queue while the foreground leaves it and comes back.
+        const auto activation = [&] { return journal("Busy", { activate, setFocus, killFocus }); };
+        const std::size_t before = activation().size();
+        ASSERT_TRUE(device().key('Z'));
+        ASSERT_TRUE(sync());
+        auto flip = probe("act Flip flip Busy");
+        ASSERT_TRUE(flip);
+        EXPECT_EQ(waitForExit(*flip), std::optional<std::int32_t>(0));
+        EXPECT_EQ(journal("Flip"),
+            (std::vector<std::string> {
+                "sent 6 1 0", "sent 7 " + busy + " 0", "sent 6 0 0", "sent 8 " + busy + " 0", "flip 0" }));
+        ASSERT_TRUE(advance(1s));
+        EXPECT_EQ(activation().size(), before) << "stale activation changes were delivered";
+        EXPECT_TRUE(window(u"Busy")->foreground);
+    }
+
+    TEST_F(WindowScenarioTest, AHotKeyComesWithThePostedMessagesAndOnlyItsOwnThreadMayRegisterIt)
+    {
+        ASSERT_TRUE(probe("window Holder hotkey"));
+        const std::uint32_t holder = windowId(u"Holder");
+        ASSERT_TRUE(device().key('Z')); // Holder sleeps with its queue unread
+        ASSERT_TRUE(sync());
+        ASSERT_TRUE(device().key('A'));
+        ASSERT_TRUE(device().key(0xC1)); // app1, Holder's hot key
+        auto poke = probe("poke P " + std::to_string(holder) + " 1");
+        ASSERT_TRUE(poke);
+        EXPECT_EQ(waitForExit(*poke), std::optional<std::int32_t>(0));
+        ASSERT_TRUE(advance(1s));
+        const std::vector<std::string> expected = {
+            "posted 100 5A 1", // before the sleep
+            "posted 312 7 C10008", // posted messages in the order they came, ahead of input
+            "posted 400 0 0", "posted 101 5A C0000001", "posted 100 41 1", "posted 101 41 C0000001",
+            "posted 101 C1 C0000001", // the hot key's release is not swallowed
+        };
+        EXPECT_EQ(journal("Holder", { 0x312, userMessage, 0x100, 0x101 }), expected);
+
+        auto thief = probe("act Thief hotkey Holder");
+        ASSERT_TRUE(thief);
+        EXPECT_EQ(waitForExit(*thief), std::optional<std::int32_t>(0));
+        EXPECT_EQ(journal("Thief"), std::vector<std::string> { "hotkey 1408" });
+    }
+
+    TEST_F(WindowScenarioTest, ShowingBySetWindowPosPaintsAndAPeekedTimerStaysAheadOfNewerPosts)
+    {
+        ASSERT_TRUE(probe("window Shown hidden at 0 0 100 100"));
+        auto shower = probe("act Shower posshow Shown");
+        ASSERT_TRUE(shower);
+        EXPECT_EQ(waitForExit(*shower), std::optional<std::int32_t>(0));
+        ASSERT_TRUE(sync());
+        EXPECT_TRUE(window(u"Shown")->visible);
+        EXPECT_EQ(journal("Shown", { 0xF }), std::vector<std::string> { "posted F 0 0" });
+
+        ASSERT_TRUE(probe("window Ticking timer"));
+        ASSERT_TRUE(device().key('W')); // sleeps, peeks at the ready timer, sleeps again
+        ASSERT_TRUE(advance(600ms));
+        const auto lines = journal("Ticking");
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "peeked 113"), lines.end());
+        auto poke = probe("poke P " + std::to_string(windowId(u"Ticking")) + " 1");
+        ASSERT_TRUE(poke);
+        EXPECT_EQ(waitForExit(*poke), std::optional<std::int32_t>(0));
+        ASSERT_TRUE(advance(600ms));
+        auto fetched = journal("Ticking", { timerMessage, userMessage });
+        std::erase_if(fetched, [](const std::string& line) { return line.starts_with("peeked"); });
+        ASSERT_GE(fetched.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(fetched.begin(), fetched.begin() + 2),
+            (std::vector<std::string> { "posted 113 1 0", "posted 400 0 0" }));
     }
 
     TEST_F(WindowScenarioTest, AWindowBroughtForwardStaysBelowATopMostWindow)
@@ -221,8 +410,10 @@ namespace {
         ASSERT_TRUE(sync());
         EXPECT_EQ(
             journal("Holder", { 0x312, 0x100, 0x101 }), std::vector<std::string> { "posted 312 7 C10008" });
+        // Only the press is swallowed: the release reaches the focus window.
         EXPECT_EQ(journal("Focus", { 0x312, 0x100, 0x101 }),
-            (std::vector<std::string> { "posted 100 41 1", "posted 101 41 C0000001" }));
+            (std::vector<std::string> {
+                "posted 101 C1 C0000001", "posted 100 41 1", "posted 101 41 C0000001" }));
 
         // A program's key events take the same road; once the key is freed the focus window has it.
         auto injector = probe("inject");
@@ -231,8 +422,8 @@ namespace {
         ASSERT_TRUE(sync());
         EXPECT_EQ(journal("Holder", { 0x312 }).size(), 2u);
         EXPECT_EQ(journal("Focus", { 0x312, 0x100, 0x101 }),
-            (std::vector<std::string> {
-                "posted 100 41 1", "posted 101 41 C0000001", "posted 100 C1 1", "posted 101 C1 C0000001" }));
+            (std::vector<std::string> { "posted 101 C1 C0000001", "posted 100 41 1", "posted 101 41 C0000001",
+                "posted 101 C1 C0000001", "posted 100 C1 1", "posted 101 C1 C0000001" }));
 
         ASSERT_TRUE(device().type(u"hi"));
         ASSERT_TRUE(sync());
@@ -410,17 +601,6 @@ namespace {
         EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "capture 480x640 " + hex(gfx::toPixel(gfx::rgb(0x10, 0x20, 0x30)))),
             lines.end());
-    }
-
-    // How many pixels of the screenshot differ from `expected` at each point.
-    int pixelsDiffering(const gfx::Bitmap& shot, const std::function<gfx::Pixel(int x, int y)>& expected)
-    {
-        const gfx::Surface pixels = shot.surface();
-        int differing = 0;
-        for (int y = 0; y < pixels.height(); ++y)
-            for (int x = 0; x < pixels.width(); ++x)
-                differing += (pixels.at(x, y) & gfx::kPixelMask) != expected(x, y) ? 1 : 0;
-        return differing;
     }
 
     TEST_F(WindowScenarioTest, HidingTheTopWindowShowsTheWindowBelowAtOnce)

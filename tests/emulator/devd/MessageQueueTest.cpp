@@ -82,3 +82,55 @@ TEST(MessageQueue, PostingStopsAtTheBoundAndADestroyedWindowsMessagesGo)
     EXPECT_FALSE(queue.next({}, true, none, none));
     EXPECT_TRUE(queue.post(message(windowA, 0x400)));
 }
+
+TEST(MessageQueue, UnfetchedActivationIsDroppedOnlyWhenTheForegroundIsBackWhereTheThreadLastSawIt)
+{
+    constexpr std::uint32_t activate = 0x6, killFocus = 0x8;
+    const struct {
+        const char* name;
+        std::uint32_t foregroundNow;
+        bool fetchFirst;
+        bool dropped;
+    } cases[] = {
+        { "back where it was", windowA, false, true },
+        { "moved on elsewhere", 0x99, false, false },
+        { "already fetched", windowA, true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageQueue queue;
+        queue.pushSent(message(windowB, 0x401)); // an ordinary send stays whatever happens
+        queue.pushActivation(message(windowA, activate), windowA);
+        queue.pushActivation(message(windowA, killFocus), windowA);
+        if (c.fetchFirst)
+            while (queue.hasSent())
+                queue.takeSent();
+        EXPECT_EQ(queue.dropStaleActivation(c.foregroundNow), c.dropped);
+        std::vector<std::uint32_t> left;
+        while (queue.hasSent())
+            left.push_back(queue.takeSent().message);
+        const std::vector<std::uint32_t> expected = c.fetchFirst ? std::vector<std::uint32_t> {}
+            : c.dropped                                          ? std::vector<std::uint32_t> { 0x401 }
+                        : std::vector<std::uint32_t> { 0x401, activate, killFocus };
+        EXPECT_EQ(left, expected);
+    }
+}
+
+TEST(MessageQueue, ATimerSeenByAPeekStaysAheadOfLaterPosts)
+{
+    MessageQueue queue;
+    int made = 0;
+    const MessageQueue::Source oneTimer
+        = [&](const MessageFilter& filter, bool) -> std::optional<QueuedMessage> {
+        const QueuedMessage timerMessage = message(windowA, timerNumber);
+        if (made > 0 || !filter.accepts(timerMessage))
+            return std::nullopt;
+        ++made;
+        return timerMessage;
+    };
+    EXPECT_EQ(queue.next({}, false, none, oneTimer)->message, timerNumber);
+    queue.post(message(windowA, 0x400));
+    EXPECT_EQ(queue.next({}, true, none, oneTimer)->message, timerNumber);
+    EXPECT_EQ(queue.next({}, true, none, oneTimer)->message, 0x400u);
+    EXPECT_FALSE(queue.next({}, true, none, oneTimer));
+}

@@ -1,13 +1,17 @@
 // A device program with one top-level window that writes every message it receives to
 // "\NAME.log" in the device root, one line each: "sent|posted MESSAGE WPARAM LPARAM" in hex.
 //
-//   window NAME [topmost] [hidden] [timer] [hotkey] [fullscreen] [children] [fill RRGGBB] [at X Y W H]
-//       children: two child windows, the second holding a hidden third.
+//   window NAME [topmost] [hidden] [disabled] [owner TITLE] [timer] [hotkey] [fullscreen] [children]
+//          [fill RRGGBB] [at X Y W H]
+//       owner: the window titled TITLE owns this one. children: two child windows, the second
+//       holding a hidden third.
 //       fill: paints the whole window in that colour. fullscreen: covers the screen again
 //       whenever a setting changes (as full-screen dialogs do when the screen turns).
 //       keys: K kills timer 1, T (re)starts it at 200 ms, H hides the window, Q quits,
 //       S stops reading messages for good, N runs a nested loop that D ends with 5, C captures the
-//       screen ("capture WxH PIXEL" with the top-left pixel), U invalidates and updates at once.
+//       screen ("capture WxH PIXEL" with the top-left pixel), U invalidates and updates at once,
+//       Z sleeps 500 ms of device time without reading messages, W sleeps 500 ms, peeks without
+//       removing ("peeked MESSAGE") and sleeps 500 ms more.
 //       hotkey: the Windows-key modifier with app1 as hot key 7. timer: timer 1 at 200 ms.
 //   pingpong NAME PEER COUNT
 //       on its first timer sends COUNT messages to the window titled PEER while PEER sends to
@@ -27,6 +31,11 @@
 //       the unregister-function-key call in between.
 //   nonsense relation|await
 //       asks devd something no well-behaved client asks; devd ends the connection (exit 255).
+//   act NAME VERB TARGET
+//       with a hidden window of its own titled NAME, does one thing to the window titled TARGET and
+//       logs "VERB ERROR": destroy, hide (show-window), poshide and posshow (set-position flags),
+//       front (set foreground), flip (its own window to the foreground and TARGET back at once),
+//       hotkey (registers app2 as a hot key on it).
 //   remote NAME TARGET
 //       works on the window titled TARGET of another process and logs what each call gave.
 
@@ -132,6 +141,15 @@ protected:
             ui::invalidate(id());
             ui::updateWindow(id());
             break;
+        case 'Z':
+            kv::kernel::sleep(500);
+            break;
+        case 'W':
+            kv::kernel::sleep(500);
+            if (const auto seen = ui::MessagePump::peek(false, 0, ui::message::timer, ui::message::timer))
+                journal_.line("peeked " + hex(seen->message));
+            kv::kernel::sleep(500);
+            break;
         }
     }
     void onDestroy() override { ui::postQuitMessage(0); }
@@ -175,6 +193,10 @@ int runWindow(const std::vector<std::string>& args)
             creation.exStyle |= ui::style::exTopMost;
         else if (args[i] == "hidden")
             creation.style &= ~ui::style::visible;
+        else if (args[i] == "disabled")
+            creation.style |= ui::style::disabled;
+        else if (args[i] == "owner" && i + 1 < args.size())
+            creation.owner = ui::findWindow(u"Probe", kv::kernel::toUtf16(args[++i]));
         else if (args[i] == "timer")
             timer = true;
         else if (args[i] == "hotkey")
@@ -288,6 +310,42 @@ int runResize(const std::vector<std::string>& args)
         flags |= ui::position::noRedraw;
     const auto size = kv::gfx::Rect::fromSize(0, 0, std::stoi(args[2]), std::stoi(args[3]));
     return target != 0 && ui::setWindowPos(target, 0, size, flags) ? 0 : 81;
+}
+
+int runAct(const std::vector<std::string>& args)
+{
+    if (args.size() != 4)
+        return 90;
+    Journal journal(args[1]);
+    ProbeWindow own(journal, false);
+    if (!own.create(
+            { u"Probe", kv::kernel::toUtf16(args[1]), 0, 0, kv::gfx::Rect::fromSize(0, 0, 10, 10), 0 }))
+        return 91;
+    const ui::WindowId target = ui::findWindow(u"Probe", kv::kernel::toUtf16(args[3]));
+    if (!target)
+        return 92;
+    const std::string& verb = args[2];
+    constexpr std::uint32_t inPlace
+        = ui::position::noMove | ui::position::noSize | ui::position::noZOrder | ui::position::noActivate;
+    if (verb == "destroy")
+        ui::destroyWindow(target);
+    else if (verb == "hide")
+        ui::showWindow(target, ui::showHide);
+    else if (verb == "poshide")
+        ui::setWindowPos(target, 0, {}, inPlace | ui::position::hideWindow);
+    else if (verb == "posshow")
+        ui::setWindowPos(target, 0, {}, inPlace | ui::position::showWindow);
+    else if (verb == "front")
+        ui::setForegroundWindow(target);
+    else if (verb == "flip") {
+        ui::setForegroundWindow(own.id());
+        ui::setForegroundWindow(target);
+    } else if (verb == "hotkey")
+        ui::registerHotKey(target, 9, ui::modifier::windows, ui::key::app1 + 1);
+    else
+        return 93;
+    journal.line(verb + " " + std::to_string(ui::lastError()));
+    return 0;
 }
 
 int runRemote(const std::vector<std::string>& args)
@@ -410,6 +468,8 @@ int main()
         return runResize(args);
     if (args[0] == "remote")
         return runRemote(args);
+    if (args[0] == "act")
+        return runAct(args);
     if (args[0] == "poke")
         return runPoke(args);
     if (args[0] == "nonsense")
