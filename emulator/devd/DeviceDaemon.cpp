@@ -127,48 +127,52 @@ void DeviceDaemon::watch(int fd, std::uint64_t key)
 
 void DeviceDaemon::run()
 {
+    while (turn(loopTimeoutMs())) { }
+}
+
+bool DeviceDaemon::turn(int timeoutMs)
+{
     constexpr int batch = 32;
     epoll_event events[batch];
-    while (!stopping_) {
-        const int count = ::epoll_wait(epoll_.get(), events, batch, loopTimeoutMs());
-        for (int i = 0; i < count && !stopping_; ++i) {
-            const std::uint64_t key = events[i].data.u64;
-            const std::uint64_t value = key & ~keyMask;
-            switch (key & keyMask) {
-            case keyDeviceListener:
-                acceptOn(deviceListener_, false);
-                break;
-            case keyControlListener:
-                acceptOn(controlListener_, true);
-                break;
-            case keySignals: {
-                signalfd_siginfo info {};
-                while (::read(signals_.get(), &info, sizeof(info)) == sizeof(info)) { }
-                log_->write(clock_.now(), "termination signal");
-                shutdownNow();
-                break;
-            }
-            case keyPidfd: {
-                ProcessTable& processes = services_->processes.table();
-                if (DeviceProcess* process = processes.processByPidfd(static_cast<int>(value)))
-                    if (processes.reap(*process))
-                        processEnded(*process);
-                break;
-            }
-            case keyConnection:
-                if (Connection* found = connection(value))
-                    readFrom(*found);
-                break;
-            }
-            closeMarked();
-        }
-        if (stopping_)
+    const int count = ::epoll_wait(epoll_.get(), events, batch, timeoutMs);
+    for (int i = 0; i < count && !stopping_; ++i) {
+        const std::uint64_t key = events[i].data.u64;
+        const std::uint64_t value = key & ~keyMask;
+        switch (key & keyMask) {
+        case keyDeviceListener:
+            acceptOn(deviceListener_, false);
             break;
-        clock_.fireDue();
-        closeMarked();
-        services_->tick();
+        case keyControlListener:
+            acceptOn(controlListener_, true);
+            break;
+        case keySignals: {
+            signalfd_siginfo info {};
+            while (::read(signals_.get(), &info, sizeof(info)) == sizeof(info)) { }
+            log_->write(clock_.now(), "termination signal");
+            shutdownNow();
+            break;
+        }
+        case keyPidfd: {
+            ProcessTable& processes = services_->processes.table();
+            if (DeviceProcess* process = processes.processByPidfd(static_cast<int>(value)))
+                if (processes.reap(*process))
+                    processEnded(*process);
+            break;
+        }
+        case keyConnection:
+            if (Connection* found = connection(value))
+                readFrom(*found);
+            break;
+        }
         closeMarked();
     }
+    if (stopping_)
+        return false;
+    clock_.fireDue();
+    closeMarked();
+    services_->tick();
+    closeMarked();
+    return !stopping_;
 }
 
 int DeviceDaemon::loopTimeoutMs()

@@ -39,6 +39,9 @@ public:
 
     // Serves until shut down by a control client or a termination signal.
     void run();
+    // One turn of the loop: waits up to `timeoutMs` (0: not at all, -1: until something comes) and
+    // serves what is ready. False once devd is stopping. For drivers that run devd in-process.
+    bool turn(int timeoutMs);
 
 private:
     struct Connection {
