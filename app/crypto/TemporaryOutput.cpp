@@ -1,5 +1,7 @@
 #include "app/crypto/TemporaryOutput.h"
 
+#include "platform/ipc/UniqueFd.h"
+
 #include <array>
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,25 +42,6 @@ namespace {
                 return true;
         }
     }
-
-    class Descriptor {
-    public:
-        explicit Descriptor(int fd)
-            : fd_(fd)
-        {
-        }
-        ~Descriptor()
-        {
-            if (fd_ >= 0)
-                ::close(fd_);
-        }
-        Descriptor(const Descriptor&) = delete;
-        Descriptor& operator=(const Descriptor&) = delete;
-        int get() const { return fd_; }
-
-    private:
-        int fd_;
-    };
 
 } // namespace
 
@@ -133,8 +116,8 @@ TemporaryOutput::Placement TemporaryOutput::place()
 bool TemporaryOutput::finalNameHoldsSameBytes() const
 {
     const int folder = folder_->descriptor();
-    const Descriptor ours(::openat(folder, file_->name().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    const Descriptor theirs(
+    const ipc::UniqueFd ours(::openat(folder, file_->name().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const ipc::UniqueFd theirs(
         ::openat(folder, finalName_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info { };
     if (ours.get() < 0 || theirs.get() < 0 || ::fstat(theirs.get(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -146,7 +129,7 @@ void TemporaryOutput::giveFinalMode() const
 {
     // Only now: under its temporary name the file stays readable by its owner alone. A failure
     // leaves it so, which loses nothing.
-    const Descriptor placed(
+    const ipc::UniqueFd placed(
         ::openat(folder_->descriptor(), finalName_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info { };
     if (placed.get() >= 0 && ::fstat(placed.get(), &info) == 0 && info.st_dev == device_

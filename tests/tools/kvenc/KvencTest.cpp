@@ -223,4 +223,22 @@ TEST_F(KvencTest, DigestFileMatchesTheHandheldsAndOpensFiles)
     EXPECT_EQ(read("a.txt"), plain);
 }
 
+// The digest file is written through an exclusive temporary file: a link planted at its name
+// is not written through, and a read-only digest file is kept.
+TEST_F(KvencTest, DigestNeverWritesThroughALinkNorOverAReadOnlyFile)
+{
+    const fs::path outside = folder_.parent_path() / (folder_.filename().string() + ".outside");
+    std::ofstream(outside) << "outside";
+    fs::create_symlink(outside, folder_ / "Linked.bin");
+    std::ofstream(folder_ / "ReadOnly.bin") << "old digest";
+    fs::permissions(folder_ / "ReadOnly.bin", fs::perms::owner_read);
+    EXPECT_EQ(run("1234", "digest " + path("Linked.bin")), 5);
+    EXPECT_EQ(run("1234", "digest " + path("ReadOnly.bin")), 5);
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
+    EXPECT_EQ(read("ReadOnly.bin"), (Bytes { 'o', 'l', 'd', ' ', 'd', 'i', 'g', 'e', 's', 't' }));
+    EXPECT_EQ(contents(), (std::vector<std::string> { "Linked.bin", "ReadOnly.bin" }));
+    fs::remove(outside);
+}
+
 } // namespace
