@@ -1,5 +1,5 @@
-// Button kinds without a device: check states, radio groups, clicks, owner drawing and colour
-// requests, painted into a memory bitmap.
+// Buttons and statics without a device: check states, radio groups, clicks, owner drawing, colour
+// requests and images, painted into a memory bitmap.
 
 #include "platform/ui/Button.h"
 #include "platform/gfx/Bitmap.h"
@@ -145,6 +145,44 @@ namespace {
             EXPECT_EQ(parent.heard,
                 (std::vector<std::string> { "color " + std::to_string(ui::message::colorStatic),
                     "color " + std::to_string(ui::message::colorStatic) }));
+        }
+    }
+
+    TEST(StaticTest, IconAndBitmapStaticsDrawTheirImageWhereTheStyleSays)
+    {
+        const gfx::ColorRef red = gfx::rgb(0xFF, 0, 0), key = gfx::rgb(0x7B, 0x7B, 0x00);
+        gfx::Bitmap image = gfx::Bitmap::create(4, 4);
+        {
+            gfx::DeviceContext imageContext = paintable(image);
+            imageContext.fillRect(gfx::Rect::fromSize(0, 0, 4, 4), gfx::Brush::solid(red));
+            imageContext.setPixel(0, 0, key);
+        }
+        const struct {
+            const char* name;
+            std::uint32_t style;
+            gfx::Point imageCorner;
+            gfx::ColorRef cornerPixel;
+        } cases[] = {
+            { "a bitmap at the top-left, every pixel copied", style::staticBitmap, { 0, 0 }, key },
+            { "a centred bitmap", style::staticBitmap | style::staticCenterImage, { 8, 3 }, key },
+            { "an icon leaves its key colour out", style::staticIcon, { 0, 0 }, gfx::rgb(0xFF, 0xFF, 0xFF) },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ControlTestParent parent;
+            ui::Static picture;
+            ASSERT_TRUE(
+                picture.create(parent, u"STATIC", u"", gfx::Rect::fromSize(0, 0, 20, 10), c.style, 3));
+            if ((c.style & style::staticKindMask) == style::staticIcon)
+                picture.setIcon({ image, key });
+            else
+                picture.setBitmap(image);
+            gfx::Bitmap target = gfx::Bitmap::create(20, 10);
+            gfx::DeviceContext context = paintable(target);
+            picture.paintInto(context);
+            EXPECT_EQ(context.getPixel(c.imageCorner.x, c.imageCorner.y), c.cornerPixel);
+            EXPECT_EQ(context.getPixel(c.imageCorner.x + 3, c.imageCorner.y + 3), red);
+            EXPECT_EQ(context.getPixel(19, 9), gfx::rgb(0xFF, 0xFF, 0xFF)) << "the rest is background";
         }
     }
 
