@@ -150,6 +150,23 @@ public:
     // Taps the centre of a control of a top-level window, found by control id in its window tree;
     // fails when there is no such control or it is hidden or disabled.
     ControlStatus tapControl(std::uint32_t window, std::uint32_t controlId);
+
+    // The composed screen, rows packed, each pixel 0x00RRGGBB as surfaces hold them; `change`
+    // numbers it (from 1).
+    struct ScreenImage {
+        std::uint64_t change = 0;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    // Waits until the composed screen is no longer the one numbered `seenChange` (0: at once) and
+    // gives the screen as it is then.
+    virtual ControlResult<ScreenImage> watchScreen(std::uint64_t seenChange) = 0;
+    enum class StylusPhase { down, move, up };
+    // One step of a drag: down goes to the window under the point, which keeps the stylus until up.
+    virtual ControlStatus stylus(StylusPhase phase, int x, int y) = 0;
+    // Ends the connection; safe from any thread, and a call blocked in another thread then fails.
+    virtual void disconnect() = 0;
 };
 
 } // namespace kv::emu

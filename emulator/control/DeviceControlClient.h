@@ -28,6 +28,9 @@ public:
     ControlResult<ScreenSize> screenshot(const std::filesystem::path& file) override;
     ControlResult<ScreenSize> rotate(Orientation orientation) override;
     ControlResult<std::vector<WindowNode>> windowTree(std::uint32_t window) override;
+    ControlResult<ScreenImage> watchScreen(std::uint64_t seenChange) override;
+    ControlStatus stylus(StylusPhase phase, int x, int y) override;
+    void disconnect() override;
 
 private:
     explicit DeviceControlClient(kv::ipc::RequestChannel channel)

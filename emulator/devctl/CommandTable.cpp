@@ -101,6 +101,7 @@ CommandTable makeCommandTable()
     addRegistryCommands(table);
     addFileCommands(table);
     addWindowCommands(table);
+    addViewCommands(table);
     return table;
 }
 

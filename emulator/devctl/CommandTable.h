@@ -111,5 +111,6 @@ void addClockCommands(CommandTable& table);
 void addRegistryCommands(CommandTable& table);
 void addFileCommands(CommandTable& table);
 void addWindowCommands(CommandTable& table);
+void addViewCommands(CommandTable& table);
 
 } // namespace kv::emu::devctl

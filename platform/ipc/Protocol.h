@@ -702,6 +702,34 @@ struct WindowTree {
     KV_FIELDS(window)
 };
 
+// The viewer's live screen: held until the composed screen is no longer the one numbered
+// `seenChange` (screens are numbered from 1), then answered with a still copy in a memfd.
+struct ScreenImageReply {
+    static constexpr std::size_t descriptorCount = 1;
+    std::string failure;
+    std::uint64_t change = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t stride = 0;
+    KV_FIELDS(failure, change, width, height, stride)
+};
+struct WatchScreen {
+    KV_REQUEST(40, "watch_screen", ScreenImageReply, 0)
+    std::uint64_t seenChange = 0;
+    KV_FIELDS(seenChange)
+};
+
+// One step of a stylus drag: down goes to the window under the point, which keeps the stylus
+// until up.
+enum class StylusPhase : std::uint8_t { down = 0, move = 1, up = 2 };
+struct StylusEvent {
+    KV_REQUEST(41, "stylus", ControlDone, 0)
+    std::uint8_t phase = 0; // StylusPhase
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    KV_FIELDS(phase, x, y)
+};
+
 using ControlRequests = MessageList<ControlHello, QueryStatus, Shutdown, RunProgram, ListProcesses,
     KillProcess, WaitProcess, AdvanceClock, SyncDevice, SetLocalTime, ListWindows, Tap, PressKey, TypeText,
     Screenshot, Rotate, WindowTree>;
