@@ -16,6 +16,7 @@ DeviceServices::DeviceServices(
     , trees(device, windows, messages)
     , status(device, processes)
     , settler(device, processes, settleTimeout)
+    , screenWatch(device, windows, screen)
 {
 }
 

@@ -14,6 +14,7 @@
 #include "emulator/devd/MutexService.h"
 #include "emulator/devd/ProcessService.h"
 #include "emulator/devd/ScreenService.h"
+#include "emulator/devd/ScreenWatchService.h"
 #include "emulator/devd/Settler.h"
 #include "emulator/devd/StatusService.h"
 #include "emulator/devd/TimeService.h"
@@ -58,11 +59,13 @@ public:
     WindowTreeService trees;
     StatusService status;
     Settler settler;
+    ScreenWatchService screenWatch; // last, so that its look after each turn sees the others' changes
 
     // Every service, in the order they hear of events.
     auto all()
     {
-        return std::tie(processes, mutexes, time, screen, windows, messages, input, trees, status, settler);
+        return std::tie(
+            processes, mutexes, time, screen, windows, messages, input, trees, status, settler, screenWatch);
     }
 
     template<typename Request>

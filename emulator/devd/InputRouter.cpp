@@ -89,6 +89,8 @@ Answer<EmptyReply> InputRouter::handle(const Caller&, const KeyEvent& request)
 void InputRouter::windowDestroyed(const DeviceWindow& window)
 {
     hotKeys_.removeWindow(window.id);
+    if (stylusWindow_ == window.id)
+        stylusWindow_ = 0;
 }
 
 void InputRouter::keyStroke(std::uint8_t virtualKey, bool up)
@@ -138,6 +140,42 @@ Answer<ControlDone> InputRouter::handle(const Caller&, const Tap& request)
     if (error == errorSuccess)
         error = messages_.post(window, ui::message::stylusUp, 0, point, true);
     return ControlDone { error == errorSuccess ? "" : "the window under the point does not take input" };
+}
+
+Answer<ControlDone> InputRouter::handle(const Caller&, const StylusEvent& request)
+{
+    if (request.phase > static_cast<std::uint8_t>(StylusPhase::up))
+        return ControlDone { "unknown stylus phase " + std::to_string(request.phase) };
+    const auto phase = static_cast<StylusPhase>(request.phase);
+    const char* name = phase == StylusPhase::down ? "down" : phase == StylusPhase::move ? "move" : "up";
+    device_.log.write(device_.clock.now(),
+        std::string("stylus ") + name + " " + std::to_string(request.x) + " " + std::to_string(request.y));
+    WindowTable& windows = windows_.windows();
+    if (phase == StylusPhase::down) {
+        // As a tap: the window under the point is activated, and it keeps the stylus until it lifts.
+        stylusDown_ = true;
+        stylusWindow_ = windows.windowAt(request.x, request.y).value_or(0);
+        if (stylusWindow_ && windows.foreground() != stylusWindow_)
+            windows_.activate(stylusWindow_, ui::activeByClick);
+    } else if (!stylusDown_) {
+        // Moving without touching the screen reaches nobody.
+        return ControlDone { phase == StylusPhase::move ? "" : "the stylus is not down" };
+    }
+    const DeviceWindow* window = stylusWindow_ ? windows.find(stylusWindow_) : nullptr;
+    if (phase == StylusPhase::up)
+        stylusDown_ = false;
+    if (!window)
+        return ControlDone {};
+    const std::uint32_t message = phase == StylusPhase::down ? ui::message::stylusDown
+        : phase == StylusPhase::move                         ? ui::message::stylusMove
+                                                             : ui::message::stylusUp;
+    // Client coordinates in the low and high words, as the handheld packs them; a drag may leave
+    // the window, so they may be negative.
+    const std::uint32_t point = (static_cast<std::uint32_t>((request.y - window->rect.y) & 0xffff) << 16)
+        | static_cast<std::uint32_t>((request.x - window->rect.x) & 0xffff);
+    const std::uint32_t error
+        = messages_.post(*window, message, phase == StylusPhase::up ? 0 : 1, point, true);
+    return ControlDone { error == errorSuccess ? "" : "the window under the stylus does not take input" };
 }
 
 Answer<ControlDone> InputRouter::handle(const Caller&, const PressKey& request)

@@ -24,6 +24,7 @@ public:
     Answer<kv::ipc::EmptyReply> handle(const Caller& caller, const kv::ipc::KeyEvent& request);
 
     Answer<kv::ipc::ControlDone> handle(const Caller& caller, const kv::ipc::Tap& request);
+    Answer<kv::ipc::ControlDone> handle(const Caller& caller, const kv::ipc::StylusEvent& request);
     Answer<kv::ipc::ControlDone> handle(const Caller& caller, const kv::ipc::PressKey& request);
     Answer<kv::ipc::ControlDone> handle(const Caller& caller, const kv::ipc::TypeText& request);
 
@@ -37,6 +38,8 @@ private:
     MessageService& messages_;
     HotKeyTable hotKeys_;
     std::uint32_t heldModifiers_ = 0;
+    bool stylusDown_ = false;
+    std::uint32_t stylusWindow_ = 0; // the window the stylus went down on, which keeps it; 0: none
 };
 
 } // namespace kv::devd

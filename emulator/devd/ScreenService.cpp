@@ -72,13 +72,16 @@ Answer<SurfaceReply> ScreenService::handle(const Caller& caller, const MapSurfac
 
 Answer<ErrorReply> ScreenService::handle(const Caller& caller, const ReportDamage& request)
 {
-    // The screen is composed from the surfaces whenever it is read, so damage needs no bookkeeping
-    // yet; the request is checked so a live viewer can rely on it later.
+    // The screen is composed from the surfaces whenever it is read; damage is only counted, so that
+    // a live viewer learns the picture may have changed.
     const DeviceWindow* window = windows_.windows().find(request.window);
-    return ErrorReply { !window                     ? std::uint32_t { errorInvalidWindowHandle }
-            : window->processId != caller.processId ? std::uint32_t { errorAccessDenied }
-            : !acceptableRect(request.area)         ? std::uint32_t { errorInvalidParameter }
-                                                    : std::uint32_t { errorSuccess } };
+    const std::uint32_t error = !window         ? std::uint32_t { errorInvalidWindowHandle }
+        : window->processId != caller.processId ? std::uint32_t { errorAccessDenied }
+        : !acceptableRect(request.area)         ? std::uint32_t { errorInvalidParameter }
+                                                : std::uint32_t { errorSuccess };
+    if (error == errorSuccess)
+        ++damageReports_;
+    return ErrorReply { error };
 }
 
 Answer<SurfaceReply> ScreenService::handle(const Caller&, const ReadScreen&)

@@ -28,6 +28,9 @@ public:
     void windowDestroyed(const DeviceWindow& window);
 
     SurfaceStore& surfaces() { return surfaces_; }
+    const DeviceScreen& screen() const { return screen_; }
+    // How many damage reports programs made: each may have changed the composed screen.
+    std::uint64_t damageReports() const { return damageReports_; }
 
 private:
     DeviceContext& device_;
@@ -35,6 +38,7 @@ private:
     MessageService& messages_;
     DeviceScreen screen_;
     SurfaceStore surfaces_;
+    std::uint64_t damageReports_ = 0;
 };
 
 } // namespace kv::devd

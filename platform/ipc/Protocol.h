@@ -732,7 +732,7 @@ struct StylusEvent {
 
 using ControlRequests = MessageList<ControlHello, QueryStatus, Shutdown, RunProgram, ListProcesses,
     KillProcess, WaitProcess, AdvanceClock, SyncDevice, SetLocalTime, ListWindows, Tap, PressKey, TypeText,
-    Screenshot, Rotate, WindowTree>;
+    Screenshot, Rotate, WindowTree, WatchScreen, StylusEvent>;
 static_assert(idsUnique(ControlRequests {}), "two control requests share an id");
 
 } // namespace kv::ipc
