@@ -335,7 +335,6 @@ void ViewerServer::handleInput(std::uint64_t sessionId, const std::string& messa
         queueText(sessionId, refusal(input.error()));
         return;
     }
-    std::function<void()> job;
     if (const auto* command = std::get_if<CommandInput>(&input.value())) {
         const bool offered = std::any_of(options_.panel.begin(), options_.panel.end(),
             [&](const PanelCommand& entry) { return entry.name == command->name; });
@@ -343,38 +342,42 @@ void ViewerServer::handleInput(std::uint64_t sessionId, const std::string& messa
             queueText(sessionId, refusal("'" + command->name + "' is not a command of the viewer's panel"));
             return;
         }
-        job = [this, sessionId, request = *command] {
-            const CommandOutcome outcome = options_.runCommand(request.name, request.arguments);
-            mail(sessionId,
-                Json { { "type", "result" }, { "id", request.id }, { "succeeded", outcome.succeeded },
-                    { "text", outcome.text } }
-                    .dump(-1, ' ', false, Json::error_handler_t::replace));
-        };
-    } else {
-        job = [this, sessionId, request = input.value()] {
-            DeviceControl& device = *inputDevice_;
-            const ControlStatus status = std::visit(
-                [&](const auto& action) -> ControlStatus {
-                    using Action = std::decay_t<decltype(action)>;
-                    if constexpr (std::is_same_v<Action, StylusInput>)
-                        return device.stylus(action.phase, action.x, action.y);
-                    else if constexpr (std::is_same_v<Action, KeyInput>)
-                        return device.key(action.virtualKey);
-                    else if constexpr (std::is_same_v<Action, TextInput>)
-                        return device.type(action.text);
-                    else if constexpr (std::is_same_v<Action, RotateInput>) {
-                        auto size = device.rotate(DeviceControl::Orientation::toggle);
-                        return size ? ControlStatus(Done {}) : ControlStatus::failure(size.error());
-                    } else
-                        return ControlStatus::failure("not an input");
-                },
-                request);
-            if (!status)
-                mail(sessionId, failure(status.error()));
-        };
     }
-    if (!actions_->post(std::move(job)))
+    const bool queued = actions_->post([this, sessionId, request = std::move(input.value())] {
+        if (std::optional<std::string> answer = carryOut(request))
+            mail(sessionId, std::move(*answer));
+    });
+    if (!queued)
         queueText(sessionId, refusal("the device is busy; input dropped"));
+}
+
+std::optional<std::string> ViewerServer::carryOut(const ViewerInput& input)
+{
+    DeviceControl& device = *inputDevice_;
+    const auto unlessFailed = [](const ControlStatus& status) -> std::optional<std::string> {
+        return status ? std::nullopt : std::optional(failure(status.error()));
+    };
+    return std::visit(
+        [&](const auto& action) -> std::optional<std::string> {
+            using Action = std::decay_t<decltype(action)>;
+            if constexpr (std::is_same_v<Action, StylusInput>)
+                return unlessFailed(device.stylus(action.phase, action.x, action.y));
+            else if constexpr (std::is_same_v<Action, KeyInput>)
+                return unlessFailed(device.key(action.virtualKey));
+            else if constexpr (std::is_same_v<Action, TextInput>)
+                return unlessFailed(device.type(action.text));
+            else if constexpr (std::is_same_v<Action, RotateInput>) {
+                auto size = device.rotate(DeviceControl::Orientation::toggle);
+                return size ? std::nullopt : std::optional(failure(size.error()));
+            } else {
+                const CommandOutcome outcome = options_.runCommand(action.name, action.arguments);
+                return Json {
+                    { "type", "result" }, { "id", action.id }, { "succeeded", outcome.succeeded },
+                    { "text", outcome.text }
+                }.dump(-1, ' ', false, Json::error_handler_t::replace);
+            }
+        },
+        input);
 }
 
 void ViewerServer::queueText(std::uint64_t sessionId, std::string text)

@@ -9,6 +9,7 @@
 #include "emulator/device/DeviceProfile.h"
 #include "emulator/viewer/AccessToken.h"
 #include "emulator/viewer/PanelCommand.h"
+#include "emulator/viewer/ViewerInput.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -74,6 +76,8 @@ private:
     // True when `path` starts with /TOKEN/; `rest` is what follows.
     bool tokenPrefixed(std::string_view path, std::string_view& rest) const;
     void handleInput(std::uint64_t sessionId, const std::string& message);
+    // On the action thread: does what the page asked; what to tell the page, if anything.
+    std::optional<std::string> carryOut(const ViewerInput& input);
     void queueText(std::uint64_t sessionId, std::string text);
     // From the worker and feed threads: text for a session, then wake the server.
     void mail(std::uint64_t sessionId, std::string text);
