@@ -6,7 +6,6 @@
 #include "platform/kernel/TextConversion.h"
 
 #include <future>
-#include <sstream>
 
 namespace kv::test {
 namespace {
@@ -36,11 +35,8 @@ namespace {
         // The stylus messages (0x200-0x202) a probe's window received, as journal lines.
         std::vector<std::string> stylusLines(const std::string& name)
         {
-            std::vector<std::string> lines;
-            std::istringstream text(readDeviceFile(kernel::toUtf16("\\" + name + ".log")).value_or(""));
-            for (std::string line; std::getline(text, line);)
-                if (line.starts_with("posted 20"))
-                    lines.push_back(line);
+            std::vector<std::string> lines = deviceFileLines(kernel::toUtf16("\\" + name + ".log"));
+            std::erase_if(lines, [](const std::string& line) { return !line.starts_with("posted 20"); });
             return lines;
         }
 
