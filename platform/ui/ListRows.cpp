@@ -111,8 +111,9 @@ void ListRows::paint(gfx::DeviceContext& context, const gfx::Rect& area, int row
     if (rowHeight <= 0)
         return;
     const int padding = systemMetric(metric::edgeWidth);
-    for (int row = top_, y = area.top; row < count() && y < area.bottom; ++row, y += rowHeight) {
-        const gfx::Rect band { area.left, y, area.right, std::min(area.bottom, y + rowHeight) };
+    // Whole rows only, as a list shows them.
+    for (int row = top_, y = area.top; row < count() && y + rowHeight <= area.bottom; ++row, y += rowHeight) {
+        const gfx::Rect band { area.left, y, area.right, y + rowHeight };
         const bool selected = row == selection_;
         if (selected)
             context.fillRect(band, gfx::Brush::solid(systemColor(sysColor::highlight)));

@@ -46,7 +46,7 @@ public:
     static int rowHeight(const gfx::Font& font);
     // The row under a point of `area` (rows drawn from its top), or -1.
     int rowAt(const gfx::Rect& area, int rowHeight, gfx::Point point) const;
-    // Draws the rows from top() down; the selected row in the selection colours.
+    // Draws the rows from top() down that fit whole; the selected row in the selection colours.
     void paint(gfx::DeviceContext& context, const gfx::Rect& area, int rowHeight, bool enabled) const;
 
 private:

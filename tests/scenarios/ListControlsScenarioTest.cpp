@@ -58,6 +58,20 @@ namespace {
             ASSERT_TRUE(sync());
         }
 
+        // The top-level window of a class, when there is one.
+        std::optional<emu::WindowSummary> windowOfClass(std::u16string_view className)
+        {
+            auto listed = device().windows();
+            if (!listed) {
+                ADD_FAILURE() << listed.error();
+                return std::nullopt;
+            }
+            for (const emu::WindowSummary& window : listed.value())
+                if (window.className == className && window.visible)
+                    return window;
+            return std::nullopt;
+        }
+
         emu::WindowNode node(std::uint32_t controlId)
         {
             return findControl(title, controlId).value_or(emu::WindowNode {});
@@ -166,6 +180,54 @@ namespace {
             tapIn(slider, bar.width - 3, bar.height / 2);
         EXPECT_EQ(node(slider).value, 255) << "held at the end of the range";
         EXPECT_EQ(node(progress).value, 40) << "the progress bar takes no taps";
+    }
+
+    TEST_F(ListControlsScenarioTest, AMenuBarSendsItsCommandsAndAWaitCursorShowsUntilItsLastEnd)
+    {
+        const auto bar = windowOfClass(u"menu_worker");
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->y + bar->height, 640) << "along the bottom of the screen";
+        EXPECT_EQ(bar->width, 480);
+        auto tree = device().windowTree(bar->id);
+        ASSERT_TRUE(tree);
+        ASSERT_EQ(tree.value().size(), 5u) << "the bar and its four buttons";
+        const auto& buttons = tree.value();
+        EXPECT_EQ(buttons[1].controlId, 1007u);
+        EXPECT_EQ(kernel::toUtf8(buttons[1].text), "Save");
+        EXPECT_FALSE(buttons[2].enabled) << "Cancel";
+        EXPECT_EQ(buttons[3].controlId, 65u) << "the spacer, before the input-panel button";
+        EXPECT_EQ(buttons[3].width, 40);
+        EXPECT_EQ(buttons[4].controlId, 32771u);
+        EXPECT_EQ(buttons[4].checked, 1) << "shown pressed";
+
+        // A tap in the middle of a button, found in the bar's tree.
+        const auto tapButton = [&](std::size_t index) {
+            const emu::WindowNode& button = buttons[index];
+            ASSERT_TRUE(
+                device().tap(bar->x + button.x + button.width / 2, bar->y + button.y + button.height / 2));
+            ASSERT_TRUE(sync());
+        };
+        tapButton(1);
+        EXPECT_EQ(news(), Lines { "command 1007 0" });
+        const auto wait = windowOfClass(u"WaitCursor");
+        ASSERT_TRUE(wait) << "Save began a wait cursor";
+        EXPECT_TRUE(wait->topMost);
+        EXPECT_FALSE(wait->foreground) << "it takes no activation";
+        EXPECT_EQ(wait->x + wait->width / 2, 240) << "in the middle of the screen";
+        EXPECT_EQ(wait->y + wait->height / 2, 320);
+
+        tapButton(2);
+        EXPECT_EQ(news(), Lines {}) << "Cancel is disabled";
+        tapButton(3);
+        EXPECT_EQ(news(), Lines {}) << "the spacer is no button";
+
+        tapButton(1);
+        tapButton(4);
+        EXPECT_EQ(news(), (Lines { "command 1007 0", "command 32771 0" }));
+        EXPECT_TRUE(windowOfClass(u"WaitCursor")) << "two begins, one end";
+        ASSERT_TRUE(device().tapControl(bar->id, 32771));
+        ASSERT_TRUE(sync());
+        EXPECT_FALSE(windowOfClass(u"WaitCursor"));
     }
 
 } // namespace

@@ -9,10 +9,16 @@
 //   1145 progress bar 0 … 100 at 40
 //   1005 trackbar 0 … 255, line 16, page 64, at 128
 //   1    OK
+//
+// Below it a menu bar from tool bar 181: "Save" (1007), "Cancel" (2, disabled), a spacer (65) and
+// the input-panel button (32771, an image). "Save" begins a wait cursor and the input-panel button
+// ends one; both are logged as commands.
 
+#include "platform/gfx/PngWriter.h"
 #include "platform/kernel/DeviceFiles.h"
 #include "platform/kernel/TextConversion.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/CommandBar.h"
 #include "platform/ui/ControlClasses.h"
 #include "platform/ui/ControlNumbers.h"
 #include "platform/ui/Dialog.h"
@@ -23,6 +29,7 @@
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/Trackbar.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <cstdio>
 #include <fstream>
@@ -45,6 +52,18 @@ constexpr ui::DialogItem listItems[] = {
 };
 constexpr ui::DialogTemplate listTemplate { u"Lists", style::popup | style::visible, { u"Tahoma", 8 },
     { 0, 0, 116, 114 }, listItems };
+
+constexpr std::uint16_t saveCancelCommands[] = { 1007, 2, 32771 };
+constexpr ui::ToolBarResource toolBars[] = { { 181, 16, 15, saveCancelCommands } };
+
+// The tool bar's images: three 16 × 15 cells; only the third (the input-panel button's) is shown.
+std::vector<std::uint8_t> toolBarImages()
+{
+    kv::gfx::Bitmap strip = kv::gfx::Bitmap::create(48, 15);
+    strip.surface().fill(strip.surface().bounds(), kv::gfx::toPixel(kv::gfx::rgb(0xFF, 0xFF, 0xFF)));
+    strip.surface().fill(kv::gfx::Rect { 35, 3, 45, 12 }, kv::gfx::toPixel(kv::gfx::rgb(0, 0, 0x80)));
+    return kv::gfx::encodePng(strip.surface());
+}
 
 class Journal {
 public:
@@ -99,13 +118,26 @@ protected:
         slider->setPosition(128);
         journal_.write(
             "rows " + std::to_string(list->itemHeight()) + " " + std::to_string(combo->rect().height()));
+        if (bar_.create(*this, 181)) {
+            bar_.setButtonText(1007, u"Save");
+            bar_.setButtonText(2, u"Cancel");
+            bar_.setEnabled(2, false);
+            bar_.insertSpacer(2, 65, 40);
+            bar_.setPressed(32771, true);
+            bar_.show(ui::show);
+        }
         return true;
     }
 
     void onCommand(std::uint32_t id, std::uint32_t code, ui::WindowId from) override
     {
         journal_.write("command " + std::to_string(id) + " " + hex(code));
-        Dialog::onCommand(id, code, from);
+        if (id == 1007)
+            ui::beginWaitCursor();
+        else if (id == 32771)
+            ui::endWaitCursor();
+        else
+            Dialog::onCommand(id, code, from);
     }
 
     std::uint32_t onMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) override
@@ -122,12 +154,16 @@ protected:
 
 private:
     Journal& journal_;
+    ui::CommandBar bar_;
 };
 
 } // namespace
 
 int main()
 {
+    const std::vector<std::uint8_t> images = toolBarImages();
+    const ui::BitmapResource bitmaps[] = { { 181, images } };
+    ui::setProgramResources(ui::ResourceTable { {}, bitmaps, {}, toolBars, {} });
     Journal journal;
     ListsDialog dialog(journal);
     return dialog.exec();
