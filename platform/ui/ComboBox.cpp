@@ -266,9 +266,7 @@ std::uint32_t ComboBox::onMessage(std::uint32_t message, std::uint32_t wParam, s
 void ComboBox::describe(ipc::TreeNode& node) const
 {
     Control::describe(node);
-    node.items = rows_.texts();
-    if (rows_.selection() >= 0)
-        node.selection = { rows_.selection() };
+    rows_.describe(node);
     node.value = dropped_ ? 1 : 0;
 }
 

@@ -24,12 +24,15 @@ void CommandBarButton::onPaint(gfx::DeviceContext& context, const gfx::Rect&)
     const gfx::Rect area = clientRect();
     const bool down = pressed_ || held_;
     context.fillRect(area, gfx::Brush::solid(systemColor(down ? sysColor::highlight : sysColor::buttonFace)));
-    if (image_ >= 0) {
+    // A button given a text shows it instead of its image.
+    if (image_ >= 0 && text().empty()) {
         const gfx::Size size = bar_.bitmapSize();
         bar_.images().draw(
             context, image_, { (area.width() - size.width) / 2, (area.height() - size.height) / 2 }, size);
         return;
     }
+    if (font())
+        context.selectFont(font());
     context.setBackgroundMode(gfx::BackgroundMode::Transparent);
     context.setTextColor(systemColor(!isEnabled() ? sysColor::grayText
             : down                                ? sysColor::highlightText
@@ -76,6 +79,9 @@ bool CommandBar::create(Window& owner, ResourceId toolBar, const ResourceTable& 
         gfx::Rect { 0, screen.bottom - barHeight(), screen.right, screen.bottom }, owner.id() };
     if (!Window::create(creation))
         return false;
+    // Button texts in bold Tahoma of 11 pixels at 96 dpi, in proportion to the bar.
+    font_ = gfx::Font::create(
+        gfx::FontDescription { u"Tahoma", -(systemMetric(metric::menuHeight) * 11 / 26), 700, false, {}, 0 });
     int image = 0;
     for (std::uint16_t command : resource->commands) {
         if (command == toolBarSeparator)
@@ -195,6 +201,12 @@ bool CommandBar::setEnabled(std::uint16_t command, bool enabled)
 void CommandBar::clicked(std::uint16_t command)
 {
     postMessage(ownerWindow_, message::command, command, 0);
+}
+
+void CommandBar::onSettingChange(std::uint32_t, std::uint32_t)
+{
+    // The screen may have turned: the bar follows its bottom edge.
+    placeAtBottom();
 }
 
 void CommandBar::onPaint(gfx::DeviceContext& context, const gfx::Rect&)

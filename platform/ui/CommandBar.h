@@ -3,7 +3,8 @@
 // The menu bar of a full-screen dialog, built from a tool-bar resource: a top-level window of class
 // "menu_worker" along the bottom of the screen, owned by the dialog, with one button per command of
 // the tool bar. The buttons are controls of the bar whose control id is their command: a button
-// shows its image (the tool bar's bitmap strip, in order) or its text, may be pressed (shown held
+// shows its text once it is given one, else its image (the tool bar's bitmap strip, in order), may
+// be pressed (shown held
 // down, reported checked) or disabled, and a tap on an enabled one posts the dialog a command with
 // its id. A spacer is a disabled button without image or text given a width, which pushes the
 // buttons after it to the right.
@@ -86,6 +87,7 @@ public:
 
 protected:
     void onPaint(gfx::DeviceContext& context, const gfx::Rect& update) override;
+    void onSettingChange(std::uint32_t flags, std::uint32_t detail) override;
 
 private:
     bool addButton(std::size_t index, std::uint16_t command, int image, bool enabled);
@@ -96,6 +98,7 @@ private:
     ImageList images_;
     gfx::Size buttonSize_;
     gfx::Size bitmapSize_;
+    gfx::Font font_;
 };
 
 } // namespace kv::ui

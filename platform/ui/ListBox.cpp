@@ -266,9 +266,7 @@ std::uint32_t ListBox::onMessage(std::uint32_t message, std::uint32_t wParam, st
 void ListBox::describe(ipc::TreeNode& node) const
 {
     Control::describe(node);
-    node.items = rows_.texts();
-    if (rows_.selection() >= 0)
-        node.selection = { rows_.selection() };
+    rows_.describe(node);
     node.value = rows_.top();
 }
 

@@ -90,6 +90,14 @@ void ListRows::ensureVisible(int row, int visibleRows)
         top_ = row - rows + 1;
 }
 
+void ListRows::describe(ipc::TreeNode& node) const
+{
+    node.items = texts_;
+    node.selection.clear();
+    if (selection_ >= 0)
+        node.selection.push_back(selection_);
+}
+
 int ListRows::rowHeight(const gfx::Font& font)
 {
     gfx::DeviceContext measure = gfx::DeviceContext::createCompatible(nullptr);

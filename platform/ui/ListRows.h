@@ -7,6 +7,7 @@
 #include "platform/gfx/DeviceContext.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Geometry.h"
+#include "platform/ipc/Protocol.h"
 
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ public:
     static int rowHeight(const gfx::Font& font);
     // The row under a point of `area` (rows drawn from its top), or -1.
     int rowAt(const gfx::Rect& area, int rowHeight, gfx::Point point) const;
+    // The rows as items and the selected row as selection, for the control tree.
+    void describe(ipc::TreeNode& node) const;
     // Draws the rows from top() down that fit whole; the selected row in the selection colours.
     void paint(gfx::DeviceContext& context, const gfx::Rect& area, int rowHeight, bool enabled) const;
 

@@ -3,6 +3,7 @@
 // control tree and from what the dialog heard.
 
 #include "tests/harness/DeviceTest.h"
+#include "tests/harness/GoldenImage.h"
 
 #include "platform/kernel/TextConversion.h"
 
@@ -228,6 +229,26 @@ namespace {
         ASSERT_TRUE(device().tapControl(bar->id, 32771));
         ASSERT_TRUE(sync());
         EXPECT_FALSE(windowOfClass(u"WaitCursor"));
+    }
+
+    // The look of the list controls, closed and open, in both orientations.
+    TEST_F(ListControlsScenarioTest, LooksAsItsGoldenImagesAtHighResolution)
+    {
+        EXPECT_TRUE(screenMatchesGolden(device(), deviceDir(), "list-controls-vga-portrait"));
+        tapIn(combo, 5, fieldHeight_ / 2);
+        ASSERT_TRUE(device().rotate(emu::DeviceControl::Orientation::landscape));
+        ASSERT_TRUE(sync());
+        EXPECT_TRUE(screenMatchesGolden(device(), deviceDir(), "list-controls-vga-landscape-open"));
+    }
+
+    class ListControlsAt96DpiTest : public ListControlsScenarioTest {
+    protected:
+        std::string profileName() const override { return "qvga"; }
+    };
+
+    TEST_F(ListControlsAt96DpiTest, LooksAsItsGoldenImageAtLowResolution)
+    {
+        EXPECT_TRUE(screenMatchesGolden(device(), deviceDir(), "list-controls-qvga-portrait"));
     }
 
 } // namespace

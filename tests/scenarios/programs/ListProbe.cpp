@@ -15,7 +15,6 @@
 // ends one; both are logged as commands.
 
 #include "platform/gfx/PngWriter.h"
-#include "platform/kernel/DeviceFiles.h"
 #include "platform/kernel/TextConversion.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/CommandBar.h"
@@ -30,9 +29,8 @@
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/Trackbar.h"
 #include "platform/ui/WaitCursor.h"
+#include "tests/scenarios/programs/ProbeJournal.h"
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace ui = kv::ui;
@@ -65,30 +63,6 @@ std::vector<std::uint8_t> toolBarImages()
     return kv::gfx::encodePng(strip.surface());
 }
 
-class Journal {
-public:
-    Journal()
-    {
-        if (auto path = kv::kernel::resolveDevicePath(u"\\lists.log"))
-            out_.open(*path, std::ios::app);
-    }
-    void write(const std::string& line)
-    {
-        out_ << line << '\n';
-        out_.flush();
-    }
-
-private:
-    std::ofstream out_;
-};
-
-std::string hex(std::uint32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", value);
-    return text;
-}
-
 class ListsDialog : public ui::Dialog {
 public:
     explicit ListsDialog(Journal& journal)
@@ -116,7 +90,7 @@ protected:
         slider->setLineSize(16);
         slider->setPageSize(64);
         slider->setPosition(128);
-        journal_.write(
+        journal_.line(
             "rows " + std::to_string(list->itemHeight()) + " " + std::to_string(combo->rect().height()));
         if (bar_.create(*this, 181)) {
             bar_.setButtonText(1007, u"Save");
@@ -131,7 +105,7 @@ protected:
 
     void onCommand(std::uint32_t id, std::uint32_t code, ui::WindowId from) override
     {
-        journal_.write("command " + std::to_string(id) + " " + hex(code));
+        journal_.line("command " + std::to_string(id) + " " + hex(code));
         if (id == 1007)
             ui::beginWaitCursor();
         else if (id == 32771)
@@ -144,7 +118,7 @@ protected:
     {
         if (message == ui::message::horizontalScroll) {
             const auto* slider = itemAs<ui::Trackbar>(1005);
-            journal_.write("scroll " + std::to_string(wParam & 0xFFFF) + " "
+            journal_.line("scroll " + std::to_string(wParam & 0xFFFF) + " "
                 + std::to_string(slider->position())
                 + (lParam == slider->id() ? "" : " from another window"));
             return 0;
@@ -164,7 +138,7 @@ int main()
     const std::vector<std::uint8_t> images = toolBarImages();
     const ui::BitmapResource bitmaps[] = { { 181, images } };
     ui::setProgramResources(ui::ResourceTable { {}, bitmaps, {}, toolBars, {} });
-    Journal journal;
+    Journal journal("lists");
     ListsDialog dialog(journal);
     return dialog.exec();
 }
