@@ -198,7 +198,7 @@ ControlResult<BootedDevice> bootDevice(const fs::path& dir, const BootOptions& o
     SpawnFileActions actions;
     posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(
-        actions.get(), 1, consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        actions.get(), 1, consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
     posix_spawn_file_actions_adddup2(actions.get(), 1, 2);
     posix_spawn_file_actions_adddup2(actions.get(), readyWrite.get(), readyFdInDevd);
     posix_spawn_file_actions_addclosefrom_np(actions.get(), readyFdInDevd + 1);

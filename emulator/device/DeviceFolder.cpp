@@ -3,9 +3,11 @@
 #include "emulator/control/DeviceControl.h"
 #include "emulator/device/DeviceProfile.h"
 #include "emulator/device/FactoryState.h"
+#include "platform/kernel/ExclusiveTempFile.h"
 
-#include <fstream>
+#include <cerrno>
 #include <system_error>
+#include <unistd.h>
 
 namespace kv::emu {
 
@@ -13,25 +15,27 @@ namespace {
 
     namespace fs = std::filesystem;
 
-    // Written beside the target and renamed over it, so a crash never leaves half a profile.
+    // Written to an exclusive temporary file beside the target and renamed over it, so a crash never
+    // leaves half a profile and a link planted in the folder never receives it.
     bool writeFileAtomically(const fs::path& target, const std::string& content)
     {
-        fs::path temporary = target;
-        temporary += ".tmp";
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out << content;
-            out.flush();
-            if (!out)
-                return false;
-        }
-        std::error_code error;
-        fs::rename(temporary, target, error);
-        if (error) {
-            fs::remove(temporary, error);
+        auto temporary = kernel::ExclusiveTempFile::create(kernel::OpenedFolder::open(target.parent_path()));
+        if (!temporary)
             return false;
+        std::string_view left = content;
+        while (!left.empty()) {
+            const ssize_t written = ::write(temporary->descriptor(), left.data(), left.size());
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            left.remove_prefix(static_cast<std::size_t>(written));
         }
-        return true;
+        return temporary->setMode(0644) && temporary->sync() && temporary->unhide()
+            && temporary->closeDescriptor()
+            && temporary->moveTo(target.filename().string(), kernel::ExclusiveTempFile::Replace::allowed)
+            == kernel::ExclusiveTempFile::MoveResult::moved
+            && temporary->folder().sync();
     }
 
     ControlStatus layOut(const fs::path& dir, const DeviceProfile& profile)

@@ -95,6 +95,19 @@ namespace {
         EXPECT_FALSE(fs::exists(scratch_ / "never-run.started"));
     }
 
+    TEST_F(DeviceLauncherTest, ALinkPlantedAsTheConsoleFileIsNotFollowed)
+    {
+        const fs::path outside = scratch_ / "outside.txt";
+        std::ofstream(outside) << "untouched";
+        fs::create_symlink(outside, devicePaths::logFolder(device_) / "devd-console.txt");
+        auto booted = bootDevice(device_, with(script("talking-devd", "echo overwritten; exit 3")));
+        EXPECT_FALSE(booted);
+        std::ifstream in(outside);
+        std::string content;
+        std::getline(in, content);
+        EXPECT_EQ(content, "untouched");
+    }
+
     TEST_F(DeviceLauncherTest, MalformedProfilesAreRefusedBeforeDevdStarts)
     {
         const std::string valid = profileToJson(*findDeviceProfile("vga"));
