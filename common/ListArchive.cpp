@@ -1,5 +1,8 @@
 #include "common/ListArchive.h"
 #include "platform/kernel/DeviceFiles.h"
+#include "platform/kernel/ExclusiveTempFile.h"
+
+#include <sys/stat.h>
 
 namespace kv {
 
@@ -8,7 +11,6 @@ namespace {
     constexpr std::uint8_t byteEscape = 0xFF;
     constexpr std::uint16_t unicodeMarker = 0xFFFE;
     constexpr std::uint16_t wordEscape = 0xFFFF;
-    constexpr std::u16string_view temporarySuffix = u".saving";
 
 } // namespace
 
@@ -163,27 +165,17 @@ bool writeListFile(std::u16string_view devicePath, std::span<const std::uint8_t>
     const auto previous = kernel::fileAttributes(devicePath);
     if (previous && (*previous & (kernel::attributeReadOnly | kernel::attributeDirectory)) != 0)
         return false;
-    std::u16string temporary(devicePath);
-    temporary += temporarySuffix;
-    {
-        // Hidden from the start, so a crash before the rename leaves nothing that list scans would pick up.
-        auto stream = kernel::Stream::createHidden(temporary);
-        if (!stream)
-            return false;
-        const bool written = stream->write(bytes.data(), bytes.size()) == bytes.size() && stream->sync();
-        if (!stream->close() || !written) {
-            kernel::deleteFile(temporary);
-            return false;
-        }
-    }
-    if (!kernel::moveFile(temporary, devicePath)) {
-        kernel::deleteFile(temporary);
+    const auto host = kernel::resolveDevicePath(devicePath);
+    if (!host || !host->has_parent_path())
         return false;
-    }
-    // The renamed file carries the temporary's hidden mark; give it the old file's attributes back.
-    const std::uint32_t keep
-        = previous ? *previous & (kernel::attributeHidden | kernel::attributeReadOnly) : 0;
-    kernel::setFileAttributes(devicePath, keep);
+    // Written under an unpredictable temporary name in the opened folder and renamed over the old
+    // file, so a crash leaves the old or the new list and a planted link redirects nothing. The
+    // lists name the user's private files: a new one is readable by its owner only.
+    if (!kernel::replaceFileContent(kernel::OpenedFolder::open(host->parent_path()),
+            host->filename().string(), bytes, S_IRUSR | S_IWUSR))
+        return false;
+    if (previous && (*previous & kernel::attributeHidden) != 0)
+        kernel::setFileAttributes(devicePath, kernel::attributeHidden);
     return true;
 }
 

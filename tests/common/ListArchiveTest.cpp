@@ -1,5 +1,9 @@
 #include "common/ListArchive.h"
 #include "tests/common/ListTestDevice.h"
+#include "tests/harness/ImmutableFolder.h"
+
+#include <filesystem>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -126,17 +130,22 @@ namespace {
         const Bytes old { 9, 9, 9 };
         device.write(path, old);
 
-        // The temporary name is taken by a folder: nothing can be written.
-        device.makeFolder(u"\\List.dat.saving");
-        EXPECT_FALSE(writeListFile(path, Bytes { 1 }));
-        EXPECT_EQ(device.read(path), old);
-        std::filesystem::remove(device.host(u"\\List.dat.saving"));
+        // The folder takes no new file: nothing is written and the old list stays.
+        {
+            test::ImmutableFolder locked(device.root());
+            if (locked.isLocked()) {
+                EXPECT_FALSE(writeListFile(path, Bytes { 1 }));
+                EXPECT_EQ(device.read(path), old);
+            }
+        }
 
         // A read-only list file is not replaced behind the attribute's back.
         ASSERT_TRUE(kernel::setFileAttributes(path, kernel::attributeReadOnly));
         EXPECT_FALSE(writeListFile(path, Bytes { 1 }));
         EXPECT_EQ(device.read(path), old);
-        EXPECT_FALSE(device.exists(u"\\List.dat.saving"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(device.root()),
+                      std::filesystem::directory_iterator {}),
+            1);
     }
 
     TEST(ListArchiveTest, OversizedFilesAreRefused)

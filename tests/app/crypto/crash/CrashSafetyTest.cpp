@@ -4,6 +4,7 @@
 // partial or temporary left in sight.
 #include "app/crypto/EncryptionList.h"
 #include "app/crypto/FileCipher.h"
+#include "platform/kernel/ExclusiveTempFile.h"
 #include "tests/common/ListTestDevice.h"
 
 #include <gtest/gtest.h>
@@ -412,10 +413,12 @@ namespace {
                 = entries == Paths { u"\\Mixed\\", u"\\Windows\\" } && list.isEnabled() && list.isEncrypted();
             EXPECT_TRUE(old || saved) << context;
             // A kill between the rename and the attribute reset may leave the new list hidden; it
-            // still loads. Nothing but the list may be in sight beside the folders.
+            // still loads. A kill before the temporary is marked hidden leaves a dot-named
+            // temporary that the next save in the folder removes. Nothing else may be in sight.
             Paths visible;
             for (const auto& entry : kernel::findFiles(u"\\*")) {
-                if ((entry.attributes & kernel::attributeHidden) == 0 && entry.name != u"EncList.dat")
+                if ((entry.attributes & kernel::attributeHidden) == 0 && entry.name != u"EncList.dat"
+                    && !kernel::ExclusiveTempFile::isTemporaryName(entry.name))
                     visible.push_back(entry.name);
             }
             EXPECT_EQ(visible, (Paths { u"Mixed", u"Windows" })) << context;
