@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,36 @@ struct DeviceStatus {
     std::uint32_t tickCount = 0; // milliseconds since boot, device clock
     std::int64_t localTimeMs = 0; // device local time, milliseconds since 1970-01-01 (as if UTC)
     std::uint32_t processCount = 0;
+    std::u16string powerState; // "on", "unattended" or "suspend"
+    std::uint8_t batteryPercent = 0; // 0-100, 255 unknown
+    bool acOnline = false;
+    std::uint64_t totalMemoryBytes = 0;
+    std::uint64_t availableMemoryBytes = 0;
+};
+
+enum class PowerAction { off, on, press };
+
+// One entry of the user-notification database.
+struct NotificationSummary {
+    std::uint32_t handle = 0;
+    std::u16string application;
+    std::u16string title;
+    std::int64_t startLocalTimeMs = 0;
+    bool due = false;
+};
+
+// One play call: the format and duration it played with, or why nothing played.
+struct SoundPlayed {
+    std::uint32_t tickCount = 0;
+    std::u16string path;
+    std::string format;
+    std::uint32_t durationMs = 0;
+    std::string failure;
+};
+
+struct BluetoothState {
+    std::uint32_t mode = 0; // off 0, connectable 1, discoverable 2
+    bool utilityLibrary = false; // else the tray-driven stack
 };
 
 struct ProcessInfo {
@@ -167,6 +198,21 @@ public:
     virtual ControlStatus stylus(StylusPhase phase, int x, int y) = 0;
     // Ends the connection; safe from any thread, and a call blocked in another thread then fails.
     virtual void disconnect() = 0;
+    // Device services (ServiceControl.cpp).
+    virtual ControlStatus power(PowerAction action) = 0;
+    virtual ControlStatus setBattery(std::uint8_t percent) = 0;
+    virtual ControlStatus setAcLine(bool online) = 0;
+    virtual ControlStatus setAvailableMemory(std::uint64_t bytes) = 0;
+    virtual ControlStatus setCpuLoad(std::uint8_t percent) = 0;
+    // A time notification with a dialog; application empty: the clock's. Gives its handle.
+    virtual ControlResult<std::uint32_t> addAlarm(
+        std::int64_t localTimeMs, const std::u16string& title, const std::u16string& application)
+        = 0;
+    virtual ControlResult<std::vector<NotificationSummary>> notifications() = 0;
+    virtual ControlResult<std::vector<SoundPlayed>> sounds() = 0;
+    virtual ControlStatus reset(bool hard) = 0;
+    // Shows the radio, after setting its mode when one is given.
+    virtual ControlResult<BluetoothState> bluetooth(std::optional<std::uint32_t> mode) = 0;
 };
 
 } // namespace kv::emu

@@ -35,6 +35,11 @@ ControlResult<DeviceStatus> DeviceControlClient::status()
     status.tickCount = reply.value().tickCount;
     status.localTimeMs = reply.value().localTimeMs;
     status.processCount = reply.value().processCount;
+    status.powerState = reply.value().powerState;
+    status.batteryPercent = reply.value().batteryPercent;
+    status.acOnline = reply.value().acOnline;
+    status.totalMemoryBytes = reply.value().totalMemoryBytes;
+    status.availableMemoryBytes = reply.value().availableMemoryBytes;
     return status;
 }
 

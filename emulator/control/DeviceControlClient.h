@@ -31,6 +31,17 @@ public:
     ControlResult<ScreenImage> watchScreen(std::uint64_t seenChange) override;
     ControlStatus stylus(StylusPhase phase, int x, int y) override;
     void disconnect() override;
+    ControlStatus power(PowerAction action) override;
+    ControlStatus setBattery(std::uint8_t percent) override;
+    ControlStatus setAcLine(bool online) override;
+    ControlStatus setAvailableMemory(std::uint64_t bytes) override;
+    ControlStatus setCpuLoad(std::uint8_t percent) override;
+    ControlResult<std::uint32_t> addAlarm(
+        std::int64_t localTimeMs, const std::u16string& title, const std::u16string& application) override;
+    ControlResult<std::vector<NotificationSummary>> notifications() override;
+    ControlResult<std::vector<SoundPlayed>> sounds() override;
+    ControlStatus reset(bool hard) override;
+    ControlResult<BluetoothState> bluetooth(std::optional<std::uint32_t> mode) override;
 
 private:
     explicit DeviceControlClient(kv::ipc::RequestChannel channel)

@@ -102,6 +102,7 @@ CommandTable makeCommandTable()
     addFileCommands(table);
     addWindowCommands(table);
     addViewCommands(table);
+    addServiceCommands(table);
     return table;
 }
 

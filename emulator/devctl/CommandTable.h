@@ -112,5 +112,6 @@ void addRegistryCommands(CommandTable& table);
 void addFileCommands(CommandTable& table);
 void addWindowCommands(CommandTable& table);
 void addViewCommands(CommandTable& table);
+void addServiceCommands(CommandTable& table);
 
 } // namespace kv::emu::devctl

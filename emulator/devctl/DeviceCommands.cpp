@@ -3,6 +3,7 @@
 #include "emulator/devctl/CommandSupport.h"
 #include "emulator/device/DeviceFolder.h"
 #include "emulator/device/DeviceProfile.h"
+#include "platform/kernel/TextConversion.h"
 
 namespace kv::emu::devctl {
 
@@ -116,7 +117,12 @@ namespace {
                 .add("clock", value.clockMode == ClockMode::manual ? "manual" : "real")
                 .add("tickCount", std::int64_t { value.tickCount })
                 .add("localTime", formatLocalTime(value.localTimeMs))
-                .add("processCount", std::int64_t { value.processCount });
+                .add("processCount", std::int64_t { value.processCount })
+                .add("power", kernel::toUtf8(value.powerState))
+                .add("battery", std::int64_t { value.batteryPercent })
+                .add("ac", value.acOnline)
+                .add("memoryTotalMB", static_cast<std::int64_t>(value.totalMemoryBytes >> 20))
+                .add("memoryAvailableMB", static_cast<std::int64_t>(value.availableMemoryBytes >> 20));
             return Outcome::success(recordReply(std::move(record)));
         });
     }
@@ -141,7 +147,8 @@ void addDeviceCommands(CommandTable& table)
                          "advance'.\ndevd is found beside devctl (or in ../devd/ of the build tree), or at "
                          "$KV_DEVD.")
             .withArgumentCount(1, 3));
-    table.add(Command({ "status" }, "", "Show the running device's profile, clock and process count.", status)
+    table.add(Command({ "status" }, "",
+        "Show the running device's profile, clock, process count, power, battery, AC and memory.", status)
                   .onDevice());
     table.add(Command({ "shutdown" }, "", "End every device process and stop devd.", shutdown).onDevice());
 }

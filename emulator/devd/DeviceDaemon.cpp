@@ -179,7 +179,7 @@ int DeviceDaemon::loopTimeoutMs()
 {
     int timeout = services_->loopTimeoutMs().value_or(-1);
     if (const auto deadline = clock_.nextDeadline(); deadline && clock_.mode() == ClockMode::real) {
-        const std::uint64_t now = clock_.now();
+        const std::uint64_t now = clock_.elapsed();
         const int untilDeadline
             = *deadline <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(*deadline - now, 60000));
         timeout = timeout < 0 ? untilDeadline : std::min(timeout, untilDeadline);

@@ -8,16 +8,25 @@
 // must be handled by exactly one service, which the compiler checks.
 
 #include "emulator/devd/Answer.h"
+#include "emulator/devd/BluetoothService.h"
 #include "emulator/devd/DeviceContext.h"
+#include "emulator/devd/GameInputService.h"
 #include "emulator/devd/InputRouter.h"
 #include "emulator/devd/MessageService.h"
+#include "emulator/devd/ModuleService.h"
 #include "emulator/devd/MutexService.h"
+#include "emulator/devd/NotificationService.h"
+#include "emulator/devd/PowerService.h"
 #include "emulator/devd/ProcessService.h"
+#include "emulator/devd/ResetService.h"
 #include "emulator/devd/ScreenService.h"
 #include "emulator/devd/ScreenWatchService.h"
 #include "emulator/devd/Settler.h"
+#include "emulator/devd/SoundService.h"
 #include "emulator/devd/StatusService.h"
+#include "emulator/devd/SystemInfoService.h"
 #include "emulator/devd/TimeService.h"
+#include "emulator/devd/WakeupService.h"
 #include "emulator/devd/WindowManager.h"
 #include "emulator/devd/WindowTreeService.h"
 
@@ -58,14 +67,23 @@ public:
     InputRouter input;
     WindowTreeService trees;
     StatusService status;
+    PowerService power;
+    WakeupService wakeups;
+    NotificationService notifications;
+    SoundService sound;
+    BluetoothService bluetooth;
+    SystemInfoService systemInfo;
+    ModuleService modules;
+    GameInputService gameInput;
+    ResetService resets;
     Settler settler;
     ScreenWatchService screenWatch; // last, so that its look after each turn sees the others' changes
 
     // Every service, in the order they hear of events.
     auto all()
     {
-        return std::tie(
-            processes, mutexes, time, screen, windows, messages, input, trees, status, settler, screenWatch);
+        return std::tie(processes, mutexes, time, screen, windows, messages, input, trees, status, power,
+            wakeups, notifications, sound, bluetooth, systemInfo, modules, gameInput, resets, settler, screenWatch);
     }
 
     template<typename Request>

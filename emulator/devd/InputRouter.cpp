@@ -1,6 +1,8 @@
 #include "emulator/devd/InputRouter.h"
 
+#include "emulator/devd/GameInputService.h"
 #include "emulator/devd/MessageService.h"
+#include "emulator/devd/PowerService.h"
 #include "emulator/devd/WindowManager.h"
 
 #include "platform/ui/MessageNumbers.h"
@@ -22,6 +24,8 @@ namespace {
             || key == ui::key::flip || key == ui::key::process;
     }
 
+    constexpr const char* deviceOff = "the device is off: input other than the power key is dropped";
+
     std::uint32_t modifierOf(std::uint8_t key)
     {
         switch (key) {
@@ -40,10 +44,13 @@ namespace {
 
 } // namespace
 
-InputRouter::InputRouter(DeviceContext& device, WindowManager& windows, MessageService& messages)
+InputRouter::InputRouter(DeviceContext& device, WindowManager& windows, MessageService& messages,
+    PowerService& power, GameInputService& gameInput)
     : device_(device)
     , windows_(windows)
     , messages_(messages)
+    , power_(power)
+    , gameInput_(gameInput)
 {
 }
 
@@ -98,6 +105,14 @@ void InputRouter::keyStroke(std::uint8_t virtualKey, bool up)
     char text[40];
     std::snprintf(text, sizeof text, "key 0x%02X %s", virtualKey, up ? "up" : "down");
     device_.log.write(device_.clock.now(), text);
+    // The power key belongs to the power manager and acts when pressed; nothing else hears of it.
+    if (virtualKey == ui::key::power) {
+        if (!up)
+            power_.pressPowerKey();
+        return;
+    }
+    if (!power_.takeInput())
+        return;
     if (const std::uint32_t modifier = modifierOf(virtualKey))
         heldModifiers_ = up ? heldModifiers_ & ~modifier : heldModifiers_ | modifier;
     const std::uint32_t modifiers
@@ -116,7 +131,8 @@ void InputRouter::keyStroke(std::uint8_t virtualKey, bool up)
         if (!up)
             return;
     }
-    if (const DeviceWindow* focus = windows.find(windows.foreground()))
+    const std::uint32_t gameTarget = isHardwareButton(virtualKey) ? gameInput_.buttonTarget() : 0;
+    if (const DeviceWindow* focus = windows.find(gameTarget ? gameTarget : windows.foreground()))
         messages_.post(
             *focus, up ? ui::message::keyUp : ui::message::keyDown, virtualKey, up ? 0xC0000001u : 1u, true);
 }
@@ -127,6 +143,8 @@ Answer<ControlDone> InputRouter::handle(const Caller&, const Tap& request)
     const auto target = windows.windowAt(request.x, request.y);
     device_.log.write(
         device_.clock.now(), "tap " + std::to_string(request.x) + " " + std::to_string(request.y));
+    if (!power_.takeInput())
+        return ControlDone { deviceOff };
     if (!target)
         return ControlDone {};
     // A tap activates the window it lands on, as a click does.
@@ -180,6 +198,8 @@ Answer<ControlDone> InputRouter::handle(const Caller&, const StylusEvent& reques
 
 Answer<ControlDone> InputRouter::handle(const Caller&, const PressKey& request)
 {
+    if (request.virtualKey != ui::key::power && power_.state() == PowerService::State::suspended)
+        return ControlDone { deviceOff };
     keyStroke(request.virtualKey, false);
     keyStroke(request.virtualKey, true);
     return ControlDone {};
@@ -187,6 +207,8 @@ Answer<ControlDone> InputRouter::handle(const Caller&, const PressKey& request)
 
 Answer<ControlDone> InputRouter::handle(const Caller&, const TypeText& request)
 {
+    if (!power_.takeInput())
+        return ControlDone { deviceOff };
     const WindowTable& windows = windows_.windows();
     const DeviceWindow* focus = windows.find(windows.foreground());
     if (!focus)

@@ -11,12 +11,15 @@
 
 namespace kv::devd {
 
+class GameInputService;
 class MessageService;
+class PowerService;
 class WindowManager;
 
 class InputRouter {
 public:
-    InputRouter(DeviceContext& device, WindowManager& windows, MessageService& messages);
+    InputRouter(DeviceContext& device, WindowManager& windows, MessageService& messages, PowerService& power,
+        GameInputService& gameInput);
 
     Answer<kv::ipc::ErrorReply> handle(const Caller& caller, const kv::ipc::RegisterHotKey& request);
     Answer<kv::ipc::ErrorReply> handle(const Caller& caller, const kv::ipc::UnregisterHotKey& request);
@@ -36,6 +39,8 @@ private:
     DeviceContext& device_;
     WindowManager& windows_;
     MessageService& messages_;
+    PowerService& power_;
+    GameInputService& gameInput_;
     HotKeyTable hotKeys_;
     std::uint32_t heldModifiers_ = 0;
     bool stylusDown_ = false;

@@ -87,7 +87,8 @@ Answer<ErrorReply> ScreenService::handle(const Caller& caller, const ReportDamag
 Answer<SurfaceReply> ScreenService::handle(const Caller&, const ReadScreen&)
 {
     const int width = static_cast<int>(screen_.width()), height = static_cast<int>(screen_.height());
-    const kv::gfx::Bitmap screen = composeScreen(windows_.windows(), surfaces_, width, height);
+    const kv::gfx::Bitmap screen = displayLit_ ? composeScreen(windows_.windows(), surfaces_, width, height)
+                                               : kv::gfx::Bitmap::create(width, height);
     // A surface of its own, so the reader keeps a still picture however the screen changes.
     const auto copy = WindowSurface::create(width, height);
     UniqueFd descriptor = copy ? duplicate(copy->fd()) : UniqueFd();

@@ -31,6 +31,8 @@ public:
     const DeviceScreen& screen() const { return screen_; }
     // How many damage reports programs made: each may have changed the composed screen.
     std::uint64_t damageReports() const { return damageReports_; }
+    // While the display is dark (the device is off or awake unattended) screenshots are black.
+    void setDisplayLit(bool lit) { displayLit_ = lit; }
 
 private:
     DeviceContext& device_;
@@ -39,6 +41,7 @@ private:
     DeviceScreen screen_;
     SurfaceStore surfaces_;
     std::uint64_t damageReports_ = 0;
+    bool displayLit_ = true;
 };
 
 } // namespace kv::devd

@@ -91,7 +91,7 @@ void Settler::tick()
             continue;
         }
         if (!front.target)
-            front.target = clock.now() + front.advanceBy;
+            front.target = clock.elapsed() + front.advanceBy;
         const std::uint64_t target = *front.target;
         if (const auto next = clock.nextDeadline(); next && *next <= target) {
             clock.jumpTo(*next);

@@ -1,5 +1,6 @@
 #include "emulator/devd/StatusService.h"
 
+#include "emulator/devd/PowerService.h"
 #include "emulator/devd/ProcessService.h"
 #include "emulator/device/DeviceProfile.h"
 
@@ -7,9 +8,10 @@ namespace kv::devd {
 
 using namespace kv::ipc;
 
-StatusService::StatusService(DeviceContext& device, ProcessService& processes)
+StatusService::StatusService(DeviceContext& device, ProcessService& processes, PowerService& power)
     : device_(device)
     , processes_(processes)
+    , power_(power)
 {
 }
 
@@ -22,6 +24,7 @@ Answer<StatusReply> StatusService::handle(const Caller&, const QueryStatus&)
     reply.tickCount = device_.clock.tickCount();
     reply.localTimeMs = device_.clock.localTimeMs();
     reply.processCount = processes_.table().runningCount();
+    power_.describe(reply);
     return reply;
 }
 

@@ -34,6 +34,7 @@ enum SystemError : std::uint32_t {
     errorNotSupported = 50,
     errorNotEnoughMemory = 8,
     errorInvalidParameter = 87,
+    errorInsufficientBuffer = 122,
     errorAlreadyExists = 183,
     errorBadExeFormat = 193,
     errorNotOwner = 288,
@@ -525,13 +526,231 @@ struct ReportWindowTree {
     KV_FIELDS(queryId, nodes)
 };
 
+// ---- device services: power, memory, wake-ups, notifications, sound, resets, radios --------
+
+// The handheld's battery values: percentage 0-100 or 255 unknown, AC line 0 off, 1 on, 255 unknown.
+inline constexpr std::uint8_t batteryPercentUnknown = 255;
+struct PowerStatusReply {
+    std::uint8_t acLineStatus = 0;
+    std::uint8_t batteryFlag = 0;
+    std::uint8_t batteryLifePercent = batteryPercentUnknown;
+    KV_FIELDS(acLineStatus, batteryFlag, batteryLifePercent)
+};
+// Without refresh: the values as the last refreshing query saw them.
+struct GetPowerStatus {
+    KV_REQUEST(100, "get_power_status", PowerStatusReply, 0)
+    bool refresh = true;
+    KV_FIELDS(refresh)
+};
+struct MemoryStatusReply {
+    std::uint32_t memoryLoad = 0; // percent in use
+    std::uint32_t totalPhysical = 0;
+    std::uint32_t availablePhysical = 0;
+    KV_FIELDS(memoryLoad, totalPhysical, availablePhysical)
+};
+struct GetMemoryStatus {
+    KV_REQUEST(101, "get_memory_status", MemoryStatusReply, 0)
+    KV_FIELDS()
+};
+// Cumulative milliseconds the processor spent idle, on the tick timeline.
+struct GetIdleTime {
+    KV_REQUEST(102, "get_idle_time", ValueReply, 0)
+    KV_FIELDS()
+};
+struct PowerStateReply {
+    std::uint32_t error = errorSuccess;
+    std::u16string stateName;
+    std::uint32_t stateFlags = 0;
+    KV_FIELDS(error, stateName, stateFlags)
+};
+struct GetPowerState {
+    KV_REQUEST(103, "get_power_state", PowerStateReply, 0)
+    KV_FIELDS()
+};
+// By name, or by flags when the name is empty (on 0x10000, suspend 0x200000...); options 0x1000 forces.
+struct SetPowerState {
+    KV_REQUEST(104, "set_power_state", ErrorReply, 0)
+    std::u16string stateName;
+    std::uint32_t stateFlags = 0;
+    std::uint32_t options = 0;
+    KV_FIELDS(stateName, stateFlags, options)
+};
+// Event 0 cancels every event registration of the program.
+struct RunAppAtEvent {
+    KV_REQUEST(105, "run_app_at_event", ErrorReply, 0)
+    std::u16string modulePath;
+    std::uint32_t event = 0;
+    KV_FIELDS(modulePath, event)
+};
+// No time cancels the program's timed run.
+struct RunAppAtTime {
+    KV_REQUEST(106, "run_app_at_time", ErrorReply, 0)
+    std::u16string modulePath;
+    bool hasTime = false;
+    std::int64_t localTimeMs = 0;
+    KV_FIELDS(modulePath, hasTime, localTimeMs)
+};
+
+// One entry of the user-notification database: its trigger and its user part.
+struct WireNotification {
+    std::uint32_t triggerType = 0; // event 1, time 2, period 3, classic time 4
+    std::uint32_t event = 0;
+    std::u16string application;
+    std::u16string arguments;
+    std::int64_t startTimeMs = 0; // local time
+    std::int64_t endTimeMs = 0;
+    bool hasUserPart = false;
+    std::uint32_t actionFlags = 0;
+    std::u16string dialogTitle;
+    std::u16string dialogText;
+    std::u16string sound;
+    std::uint32_t maxSound = 0;
+    std::uint32_t reserved = 0;
+    KV_FIELDS(triggerType, event, application, arguments, startTimeMs, endTimeMs, hasUserPart, actionFlags,
+        dialogTitle, dialogText, sound, maxSound, reserved)
+};
+struct NotificationHandlesReply {
+    std::vector<std::uint32_t> handles;
+    KV_FIELDS(handles)
+};
+struct GetNotificationHandles {
+    KV_REQUEST(107, "get_notification_handles", NotificationHandlesReply, 0)
+    KV_FIELDS()
+};
+struct NotificationReply {
+    std::uint32_t error = errorSuccess;
+    WireNotification notification;
+    KV_FIELDS(error, notification)
+};
+struct GetNotification {
+    KV_REQUEST(108, "get_notification", NotificationReply, 0)
+    std::uint32_t handle = 0;
+    KV_FIELDS(handle)
+};
+// Handle 0 adds a notification; another rewrites that one. value: the handle, 0 on failure.
+struct SetNotification {
+    KV_REQUEST(109, "set_notification", ValueReply, 0)
+    std::uint32_t handle = 0;
+    WireNotification notification;
+    KV_FIELDS(handle, notification)
+};
+
+// Plays a wave file synchronously: answered when it has played, on device time.
+struct PlaySound {
+    KV_REQUEST(110, "play_sound", ErrorReply, 0)
+    std::u16string path;
+    KV_FIELDS(path)
+};
+// The notification LED driver's settings request: LED `led` on (1) or off (0).
+struct SetLed {
+    KV_REQUEST(111, "set_led", ErrorReply, 0)
+    std::uint32_t led = 0;
+    std::uint32_t state = 0;
+    KV_FIELDS(led, state)
+};
+struct GetLedCount {
+    KV_REQUEST(112, "get_led_count", ValueReply, 0)
+    KV_FIELDS()
+};
+struct SetCleanRebootFlag {
+    KV_REQUEST(113, "set_clean_reboot_flag", EmptyReply, 0)
+    KV_FIELDS()
+};
+// Restarts the device; never answered, since the caller ends with every other process.
+struct Reboot {
+    KV_REQUEST(114, "reboot", EmptyReply, 0)
+    KV_FIELDS()
+};
+
+struct GetBluetoothMode {
+    KV_REQUEST(115, "get_bluetooth_mode", ValueReply, 0)
+    KV_FIELDS()
+};
+struct SetBluetoothMode {
+    KV_REQUEST(116, "set_bluetooth_mode", ErrorReply, 0)
+    std::uint32_t mode = 0; // off 0, connectable 1, discoverable 2
+    KV_FIELDS(mode)
+};
+
+struct VersionReply {
+    std::uint32_t platformId = 0;
+    std::uint32_t majorVersion = 0;
+    std::uint32_t minorVersion = 0;
+    std::uint32_t buildNumber = 0;
+    KV_FIELDS(platformId, majorVersion, minorVersion, buildNumber)
+};
+struct GetVersion {
+    KV_REQUEST(117, "get_version", VersionReply, 0)
+    KV_FIELDS()
+};
+struct WorkAreaReply {
+    WireRect area;
+    KV_FIELDS(area)
+};
+struct GetWorkArea {
+    KV_REQUEST(118, "get_work_area", WorkAreaReply, 0)
+    KV_FIELDS()
+};
+// flags: store (1) and announce to every window (2), as the handheld's system-parameter call.
+struct SetWorkArea {
+    KV_REQUEST(119, "set_work_area", ErrorReply, 0)
+    WireRect area;
+    std::uint32_t flags = 0;
+    KV_FIELDS(area, flags)
+};
+
+struct SnapshotProcess {
+    std::uint32_t processId = 0;
+    std::uint32_t threadCount = 0;
+    std::u16string modulePath;
+    KV_FIELDS(processId, threadCount, modulePath)
+};
+struct ProcessSnapshotReply {
+    std::vector<SnapshotProcess> processes;
+    KV_FIELDS(processes)
+};
+struct SnapshotProcesses {
+    KV_REQUEST(120, "snapshot_processes", ProcessSnapshotReply, 0)
+    KV_FIELDS()
+};
+// The program file first, then the libraries in the order they were loaded.
+struct ModuleSnapshotReply {
+    std::uint32_t error = errorSuccess;
+    std::vector<std::u16string> modules;
+    KV_FIELDS(error, modules)
+};
+struct SnapshotModules {
+    KV_REQUEST(121, "snapshot_modules", ModuleSnapshotReply, 0)
+    std::uint32_t processId = 0;
+    KV_FIELDS(processId)
+};
+// A library this process loaded (or unloaded) through the platform.
+struct ReportModule {
+    KV_REQUEST(122, "report_module", EmptyReply, 0)
+    std::u16string path;
+    bool loaded = true;
+    KV_FIELDS(path, loaded)
+};
+struct OpenGameInput {
+    KV_REQUEST(123, "open_game_input", ErrorReply, 0)
+    KV_FIELDS()
+};
+struct CloseGameInput {
+    KV_REQUEST(124, "close_game_input", ErrorReply, 0)
+    KV_FIELDS()
+};
+
 using DeviceRequests = MessageList<Hello, GetTime, Sleep, RegisterThread, CancelThread, CreateProcess,
     TerminateProcess, GetExitCode, ReportExitCode, WaitForObject, CreateMutex, ReleaseMutex, CloseHandle,
     CreateWindow, DestroyWindow, FindWindow, GetRelatedWindow, GetWindowInfo, SetWindowPos, ShowWindow,
     SetForegroundWindow, GetForegroundWindow, SetParentWindow, SetWindowLong, SetWindowText, PostMessage,
     PostQuitMessage, GetMessage, SendMessage, AwaitSendResult, ReplyMessage, RegisterMessage, SetTimer,
     KillTimer, InvalidateWindow, TakeUpdate, UpdateWindow, RegisterHotKey, UnregisterHotKey,
-    ReleaseFunctionKey, KeyEvent, GetScreen, MapSurface, ReportDamage, ReportWindowTree, ReadScreen>;
+    ReleaseFunctionKey, KeyEvent, GetScreen, MapSurface, ReportDamage, ReportWindowTree, ReadScreen,
+    GetPowerStatus, GetMemoryStatus, GetIdleTime, GetPowerState, SetPowerState, RunAppAtEvent, RunAppAtTime,
+    GetNotificationHandles, GetNotification, SetNotification, PlaySound, SetLed, GetLedCount, SetCleanRebootFlag,
+    Reboot, GetBluetoothMode, SetBluetoothMode, GetVersion, GetWorkArea, SetWorkArea, SnapshotProcesses,
+    SnapshotModules, ReportModule, OpenGameInput, CloseGameInput>;
 static_assert(idsUnique(DeviceRequests {}), "two device requests share an id");
 
 // ---- control socket: requests from devctl and the test harness -----------------------------
@@ -555,7 +774,13 @@ struct StatusReply {
     std::uint32_t tickCount = 0;
     std::int64_t localTimeMs = 0;
     std::uint32_t processCount = 0;
-    KV_FIELDS(failure, profile, clockMode, tickCount, localTimeMs, processCount)
+    std::u16string powerState;
+    std::uint8_t batteryPercent = 0;
+    bool acOnline = false;
+    std::uint64_t totalMemoryBytes = 0;
+    std::uint64_t availableMemoryBytes = 0;
+    KV_FIELDS(failure, profile, clockMode, tickCount, localTimeMs, processCount, powerState, batteryPercent,
+        acOnline, totalMemoryBytes, availableMemoryBytes)
 };
 struct QueryStatus {
     KV_REQUEST(2, "status", StatusReply, 0)
@@ -728,11 +953,101 @@ struct StylusEvent {
     std::int32_t x = 0;
     std::int32_t y = 0;
     KV_FIELDS(phase, x, y)
+// ---- control requests of the device services ------------------------------------------------
+
+enum class PowerAction : std::uint8_t { off = 0, on = 1, press = 2 };
+struct SetPower {
+    KV_REQUEST(100, "power", ControlDone, 0)
+    std::uint8_t action = 0; // PowerAction
+    KV_FIELDS(action)
+};
+struct SetBattery {
+    KV_REQUEST(101, "battery", ControlDone, 0)
+    std::uint8_t percent = 0; // 0-100, or batteryPercentUnknown
+    KV_FIELDS(percent)
+};
+struct SetAcLine {
+    KV_REQUEST(102, "ac", ControlDone, 0)
+    bool online = false;
+    KV_FIELDS(online)
+};
+struct SetAvailableMemory {
+    KV_REQUEST(103, "memory", ControlDone, 0)
+    std::uint64_t availableBytes = 0;
+    KV_FIELDS(availableBytes)
+};
+struct SetCpuLoad {
+    KV_REQUEST(104, "cpu", ControlDone, 0)
+    std::uint8_t percent = 0;
+    KV_FIELDS(percent)
+};
+struct AlarmReply {
+    std::string failure;
+    std::uint32_t handle = 0;
+    KV_FIELDS(failure, handle)
+};
+// A time notification with a dialog, as the clock, calendar and tasks programs add them.
+struct AddAlarm {
+    KV_REQUEST(105, "alarm", AlarmReply, 0)
+    std::int64_t localTimeMs = 0;
+    std::u16string title;
+    std::u16string application;
+    KV_FIELDS(localTimeMs, title, application)
+};
+struct NotificationEntry {
+    std::uint32_t handle = 0;
+    WireNotification notification;
+    bool due = false;
+    KV_FIELDS(handle, notification, due)
+};
+struct NotificationListReply {
+    std::string failure;
+    std::vector<NotificationEntry> notifications;
+    KV_FIELDS(failure, notifications)
+};
+struct ListNotifications {
+    KV_REQUEST(106, "notifications", NotificationListReply, 0)
+    KV_FIELDS()
+};
+struct SoundEntry {
+    std::uint32_t tickCount = 0;
+    std::u16string path;
+    std::string format; // empty when it did not play
+    std::uint32_t durationMs = 0;
+    std::string failure;
+    KV_FIELDS(tickCount, path, format, durationMs, failure)
+};
+struct SoundListReply {
+    std::string failure;
+    std::vector<SoundEntry> sounds;
+    KV_FIELDS(failure, sounds)
+};
+struct ListSounds {
+    KV_REQUEST(107, "sounds", SoundListReply, 0)
+    KV_FIELDS()
+};
+struct ResetDevice {
+    KV_REQUEST(108, "reset", ControlDone, 0)
+    bool hard = false;
+    KV_FIELDS(hard)
+};
+struct BluetoothReply {
+    std::string failure;
+    std::uint32_t mode = 0;
+    bool utilityLibrary = false; // else the tray-driven stack
+    KV_FIELDS(failure, mode, utilityLibrary)
+};
+struct Bluetooth {
+    KV_REQUEST(109, "bt", BluetoothReply, 0)
+    bool set = false;
+    std::uint32_t mode = 0;
+    KV_FIELDS(set, mode)
 };
 
 using ControlRequests = MessageList<ControlHello, QueryStatus, Shutdown, RunProgram, ListProcesses,
     KillProcess, WaitProcess, AdvanceClock, SyncDevice, SetLocalTime, ListWindows, Tap, PressKey, TypeText,
-    Screenshot, Rotate, WindowTree, WatchScreen, StylusEvent>;
+    Screenshot, Rotate, WindowTree, WatchScreen, StylusEvent, SetPower, SetBattery, SetAcLine,
+    SetAvailableMemory, SetCpuLoad, AddAlarm, ListNotifications, ListSounds, ResetDevice, Bluetooth>;
 static_assert(idsUnique(ControlRequests {}), "two control requests share an id");
 
 } // namespace kv::ipc

@@ -1,6 +1,7 @@
 #include "platform/kernel/Library.h"
 
 #include "platform/kernel/CanonicalPath.h"
+#include "platform/kernel/DeviceConnection.h"
 #include "platform/kernel/DeviceFiles.h"
 #include "platform/kernel/ModuleInfo.h"
 #include "platform/kernel/Process.h"
@@ -29,6 +30,13 @@ namespace {
         return std::nullopt;
     }
 
+    // Tells devd which libraries the process holds, for the module snapshots.
+    void reportModule(const std::u16string& path, bool loaded)
+    {
+        if (DeviceConnection* connection = DeviceConnection::current())
+            connection->call(kv::ipc::ReportModule { path, loaded });
+    }
+
 } // namespace
 
 std::unique_ptr<Library> Library::load(std::u16string_view devicePath, std::uint32_t& error)
@@ -49,12 +57,14 @@ std::unique_ptr<Library> Library::load(std::u16string_view devicePath, std::uint
         return nullptr;
     }
     error = errorSuccess;
+    reportModule(*canonical, true);
     return std::unique_ptr<Library>(new Library(handle, *canonical));
 }
 
 Library::~Library()
 {
     ::dlclose(handle_);
+    reportModule(path_, false);
 }
 
 void* Library::symbol(const std::string& exportName) const

@@ -1,0 +1,114 @@
+#include "emulator/devd/ResetService.h"
+
+#include "emulator/devd/BluetoothService.h"
+#include "emulator/devd/NotificationService.h"
+#include "emulator/devd/PowerService.h"
+#include "emulator/devd/ProcessService.h"
+#include "emulator/devd/SystemInfoService.h"
+#include "emulator/devd/WakeupService.h"
+#include "emulator/device/FactoryState.h"
+#include "platform/kernel/DeviceFiles.h"
+#include "platform/kernel/TextConversion.h"
+#include "platform/shell/Shortcut.h"
+
+#include <poll.h>
+
+namespace kv::devd {
+
+using namespace kv::ipc;
+
+namespace {
+    constexpr std::u16string_view startUpFolder = u"\\Windows\\StartUp";
+} // namespace
+
+ResetService::ResetService(DeviceContext& device, ProcessService& processes, PowerService& power,
+    WakeupService& wakeups, NotificationService& notifications, BluetoothService& bluetooth,
+    SystemInfoService& systemInfo)
+    : device_(device)
+    , processes_(processes)
+    , power_(power)
+    , wakeups_(wakeups)
+    , notifications_(notifications)
+    , bluetooth_(bluetooth)
+    , systemInfo_(systemInfo)
+{
+}
+
+Answer<EmptyReply> ResetService::handle(const Caller&, const SetCleanRebootFlag&)
+{
+    cleanReboot_ = true;
+    return EmptyReply {};
+}
+
+Answer<EmptyReply> ResetService::handle(const Caller&, const Reboot&)
+{
+    // Never answered: the caller ends with every other process, after this request is done with.
+    return Answer<EmptyReply>(held).andThen([this] {
+        const bool hard = cleanReboot_;
+        if (const std::string failure = reset(hard); !failure.empty())
+            device_.log.write(device_.clock.now(), "reset failed: " + failure);
+    });
+}
+
+Answer<ControlDone> ResetService::handle(const Caller&, const ResetDevice& request)
+{
+    return ControlDone { reset(request.hard) };
+}
+
+std::string ResetService::reset(bool hard)
+{
+    cleanReboot_ = false;
+    device_.log.write(device_.clock.now(), std::string("reboot (") + (hard ? "hard" : "soft") + " reset)");
+    endEveryProcess();
+    std::string failure;
+    if (hard) {
+        if (const auto factory = kv::emu::resetToFactoryState(device_.deviceDir); !factory)
+            failure = factory.error();
+        wakeups_.forgetAll();
+        notifications_.forgetAll();
+        bluetooth_.forgetSettings();
+        systemInfo_.forgetSettings();
+    }
+    power_.turnOn();
+    runStartUpShortcuts();
+    return failure;
+}
+
+void ResetService::endEveryProcess()
+{
+    ProcessTable& table = processes_.table();
+    std::vector<std::uint32_t> running;
+    for (auto& [id, process] : table.processes())
+        if (process.running && table.kill(process, 0))
+            running.push_back(id);
+    // A killed process ends at once; waiting for it here keeps the reset one step for everyone.
+    for (std::uint32_t id : running) {
+        DeviceProcess& process = *table.process(id);
+        pollfd ended { process.pidfd.get(), POLLIN, 0 };
+        while (process.running && ::poll(&ended, 1, -1) < 0 && errno == EINTR) { }
+        if (table.reap(process))
+            device_.events.processEnded(process);
+    }
+}
+
+void ResetService::runStartUpShortcuts()
+{
+    std::u16string pattern(startUpFolder);
+    pattern += u"\\*";
+    for (const kernel::FindEntry& entry : kernel::findFiles(pattern)) {
+        if (entry.attributes & kernel::attributeDirectory)
+            continue;
+        const std::u16string path = std::u16string(startUpFolder) + u"\\" + entry.name;
+        const auto target = kv::shell::readShortcut(path);
+        if (!target) {
+            device_.log.write(
+                device_.clock.now(), "start-up item " + kernel::toUtf8(path) + " is not a shortcut");
+            continue;
+        }
+        const kv::shell::ShortcutTarget parts = kv::shell::splitShortcutTarget(*target);
+        std::uint32_t error = 0;
+        processes_.start(parts.program, parts.arguments, error);
+    }
+}
+
+} // namespace kv::devd
