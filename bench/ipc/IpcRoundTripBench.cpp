@@ -1,28 +1,14 @@
-// Request round trip through devd (control socket: header, dispatch, decode, reply) against
-// the floor: a raw SEQPACKET ping-pong with an echoing child process, same packet sizes.
+// Request round trips through devd (control socket: header, dispatch, decode, reply), a process
+// list and the device status, against the floor: a raw SEQPACKET ping-pong with an echoing child
+// process, same packet sizes.
 
-#include "emulator/control/DeviceControl.h"
-#include "emulator/device/DeviceProfile.h"
 #include "platform/ipc/Protocol.h"
 #include "platform/ipc/RequestChannel.h"
-#include "platform/ipc/SeqPacketSocket.h"
 
 #include "bench/common/RawPingPong.h"
+#include "bench/common/RunningDevd.h"
 
 #include <benchmark/benchmark.h>
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -37,65 +23,40 @@ void rawPingPong(benchmark::State& state)
     kv::bench::rawPingPong(state, requestBytes, replyBytes);
 }
 
-class RunningDevd {
-public:
-    RunningDevd()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "devd-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            return;
-        dir_ = pattern;
-        std::filesystem::create_directories(dir_ / "root");
-        std::ofstream(kv::emu::devicePaths::profile(dir_))
-            << kv::emu::profileToJson(*kv::emu::findDeviceProfile(kv::emu::defaultProfileName));
-        std::string devd = DEVD_EXECUTABLE, deviceFlag = "--device", device = dir_.string();
-        std::string clockFlag = "--clock", manual = "manual";
-        char* arguments[]
-            = { devd.data(), deviceFlag.data(), device.data(), clockFlag.data(), manual.data(), nullptr };
-        if (::posix_spawn(&pid_, devd.c_str(), nullptr, nullptr, arguments, environ) != 0)
-            return;
-        for (int attempt = 0; attempt < 1000 && !channel_; ++attempt) {
-            channel_ = RequestChannel::connect(kv::emu::devicePaths::controlSocket(dir_));
-            if (!channel_)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (channel_ && !channel_->call(ControlHello {}))
-            channel_.reset();
-    }
-    ~RunningDevd()
-    {
-        if (channel_)
-            channel_->call(Shutdown {});
-        if (pid_ > 0)
-            ::waitpid(pid_, nullptr, 0);
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
-    }
-    RequestChannel* channel() { return channel_ ? &*channel_ : nullptr; }
-
-private:
-    std::filesystem::path dir_;
-    pid_t pid_ = 0;
-    std::optional<RequestChannel> channel_;
-};
-
-void devdRoundTrip(benchmark::State& state)
+// One control request, asked again and again of a running devd.
+template<typename Request> void devdRoundTrip(benchmark::State& state)
 {
-    RunningDevd devd;
+    kv::bench::RunningDevd devd(DEVD_EXECUTABLE);
     RequestChannel* channel = devd.channel();
     if (!channel) {
         state.SkipWithError("devd did not start");
         return;
     }
     for (auto _ : state) {
-        auto reply = channel->call(ListProcesses {});
+        auto reply = channel->call(Request {});
         benchmark::DoNotOptimize(reply);
     }
+}
+
+// The device status, the devctl status query: a header alone, answered with a filled status.
+std::size_t statusReplyBytes()
+{
+    StatusReply reply;
+    reply.profile = "vga";
+    reply.powerState = u"on";
+    return headerSize + encodePayload(reply).size();
+}
+
+void rawStatusPingPong(benchmark::State& state)
+{
+    kv::bench::rawPingPong(state, requestBytes, statusReplyBytes());
 }
 
 } // namespace
 
 BENCHMARK(rawPingPong)->UseRealTime();
-BENCHMARK(devdRoundTrip)->UseRealTime();
+BENCHMARK(devdRoundTrip<ListProcesses>)->Name("devdRoundTrip")->UseRealTime();
+BENCHMARK(rawStatusPingPong)->UseRealTime();
+BENCHMARK(devdRoundTrip<QueryStatus>)->Name("devdStatusRoundTrip")->UseRealTime();
 
 BENCHMARK_MAIN();
