@@ -953,6 +953,8 @@ struct StylusEvent {
     std::int32_t x = 0;
     std::int32_t y = 0;
     KV_FIELDS(phase, x, y)
+};
+
 // ---- control requests of the device services ------------------------------------------------
 
 enum class PowerAction : std::uint8_t { off = 0, on = 1, press = 2 };
