@@ -24,6 +24,9 @@ namespace {
     constexpr std::size_t actionCapacity = 256;
     // A page that wants more than this at once is not ours.
     constexpr int maxSessions = 16;
+    // An oversized message is read to its end before the refusal, up to this much; a peer
+    // that keeps sending beyond it is cut off at once.
+    constexpr std::size_t maxDroppedBytes = 1024 * 1024;
 
     ViewerServer& serverOf(lws* wsi)
     {
@@ -311,13 +314,21 @@ int ViewerServer::onReceive(lws* wsi, std::uint64_t sessionId, const char* data,
             reinterpret_cast<unsigned char*>(const_cast<char*>(reason)), sizeof reason - 1);
         return -1;
     }
+    if (session.closingTooLarge)
+        return 0;
     if (lws_is_first_fragment(wsi))
         session.incoming.clear();
-    if (session.incoming.size() + length > maxInputBytes) {
-        static constexpr char reason[] = "message too large";
-        lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE,
-            reinterpret_cast<unsigned char*>(const_cast<char*>(reason)), sizeof reason - 1);
-        return -1;
+    if (session.dropping || session.incoming.size() + length > maxInputBytes) {
+        session.dropping = true;
+        session.incoming.clear();
+        session.droppedBytes += length;
+        if (session.droppedBytes > maxDroppedBytes)
+            return closeTooLarge(wsi);
+        if (lws_is_final_fragment(wsi)) {
+            session.closingTooLarge = true;
+            lws_callback_on_writable(wsi);
+        }
+        return 0;
     }
     session.incoming.append(data, length);
     if (!lws_is_final_fragment(wsi))
@@ -326,6 +337,14 @@ int ViewerServer::onReceive(lws* wsi, std::uint64_t sessionId, const char* data,
     session.incoming.clear();
     handleInput(sessionId, message);
     return 0;
+}
+
+int ViewerServer::closeTooLarge(lws* wsi)
+{
+    static constexpr char reason[] = "message too large";
+    lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE,
+        reinterpret_cast<unsigned char*>(const_cast<char*>(reason)), sizeof reason - 1);
+    return -1;
 }
 
 void ViewerServer::handleInput(std::uint64_t sessionId, const std::string& message)
@@ -418,6 +437,8 @@ int ViewerServer::onWritable(std::uint64_t sessionId)
     if (found == sessions_.end())
         return -1;
     Session& session = found->second;
+    if (session.closingTooLarge)
+        return closeTooLarge(session.wsi);
     if (!session.outbox.empty()) {
         std::string text = std::move(session.outbox.front());
         session.outbox.pop_front();

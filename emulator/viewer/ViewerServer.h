@@ -62,6 +62,12 @@ private:
         lws* wsi = nullptr;
         std::uint64_t seenChange = 0;
         std::string incoming;
+        // An oversized message is read to its end and dropped, and the close goes out on the
+        // next writable turn: closing with unread data resets the connection, and a close
+        // frame must not cut into a screen update still being sent, or the page never sees why.
+        std::size_t droppedBytes = 0;
+        bool dropping = false;
+        bool closingTooLarge = false;
         std::deque<std::string> outbox;
     };
 
@@ -71,6 +77,7 @@ private:
     int onEstablished(lws* wsi, std::uint64_t& sessionId);
     int onReceive(lws* wsi, std::uint64_t sessionId, const char* data, std::size_t length);
     int onWritable(std::uint64_t sessionId);
+    static int closeTooLarge(lws* wsi);
     void onWakeUp();
 
     // True when `path` starts with /TOKEN/; `rest` is what follows.
