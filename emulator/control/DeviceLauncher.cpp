@@ -186,6 +186,8 @@ ControlResult<BootedDevice> bootDevice(const fs::path& dir, const BootOptions& o
     ipc::UniqueFd readyWrite(readyPipe[1]);
     std::vector<std::string> arguments = { devdPath, "--device", deviceArgument, "--clock",
         options.clock == ClockMode::manual ? "manual" : "real", "--ready-fd", std::to_string(readyFdInDevd) };
+    if (!options.withShell)
+        arguments.push_back("--no-shell");
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());

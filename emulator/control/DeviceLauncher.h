@@ -23,6 +23,8 @@ struct BootOptions {
     // Empty: $KV_DEVD, else devd beside the running program in the build tree.
     std::filesystem::path devdExecutable;
     std::chrono::milliseconds startTimeout { 20000 };
+    // Start the shell and the other programs the device lists for boot.
+    bool withShell = true;
 };
 
 struct BootedDevice {

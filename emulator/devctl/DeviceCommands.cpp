@@ -5,6 +5,8 @@
 #include "emulator/device/DeviceProfile.h"
 #include "platform/kernel/TextConversion.h"
 
+#include <algorithm>
+
 namespace kv::emu::devctl {
 
 namespace {
@@ -86,13 +88,21 @@ namespace {
     Outcome boot(const Invocation& invocation)
     {
         std::string reason;
-        auto parsed = parseFolderAndOption(invocation.arguments, "--clock", reason);
+        std::vector<std::string> arguments = invocation.arguments;
+        BootOptions options;
+        if (const auto noShell = std::find(arguments.begin(), arguments.end(), "--no-shell");
+            noShell != arguments.end()) {
+            options.withShell = false;
+            arguments.erase(noShell);
+        }
+        auto parsed = parseFolderAndOption(arguments, "--clock", reason);
         if (!parsed)
             return Outcome::usageError(reason);
         std::string clock = parsed->value.value_or("real");
         if (clock != "real" && clock != "manual")
             return Outcome::usageError("clock must be 'manual' or 'real', not '" + clock + "'");
-        auto booted = bootDevice(parsed->folder, clock == "manual" ? ClockMode::manual : ClockMode::real);
+        options.clock = clock == "manual" ? ClockMode::manual : ClockMode::real;
+        auto booted = bootDevice(parsed->folder, options);
         if (!booted)
             return failureOf(booted);
         JsonRecord record;
@@ -140,13 +150,14 @@ void addDeviceCommands(CommandTable& table)
         "Lay out a factory-fresh device in a new or empty folder.", create)
                   .withDetails(profileTable())
                   .withArgumentCount(1, 3));
-    table.add(
-        Command({ "boot" }, "DIR [--clock manual|real]",
-            "Start devd for a device folder in the background; returns once it takes connections.", boot)
-            .withDetails("The real clock (default) follows the host; the manual clock moves only with 'clock "
-                         "advance'.\ndevd is found beside devctl (or in ../devd/ of the build tree), or at "
-                         "$KV_DEVD.")
-            .withArgumentCount(1, 3));
+    table.add(Command({ "boot" }, "DIR [--clock manual|real] [--no-shell]",
+        "Start devd for a device folder in the background; returns once it takes connections.", boot)
+                  .withDetails(
+                      "The real clock (default) follows the host; the manual clock moves only with 'clock "
+                      "advance'.\nThe device starts the shell and the programs it lists for boot; --no-shell "
+                      "starts none.\ndevd is found beside devctl (or in ../devd/ of the build tree), or at "
+                      "$KV_DEVD.")
+                  .withArgumentCount(1, 4));
     table.add(Command({ "status" }, "",
         "Show the running device's profile, clock, process count, power, battery, AC and memory.", status)
                   .onDevice());

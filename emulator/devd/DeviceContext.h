@@ -28,6 +28,8 @@ public:
     virtual void processEnded(DeviceProcess& process) = 0;
     // Before the window leaves the window table.
     virtual void windowDestroyed(const DeviceWindow& window) = 0;
+    // After the window became the foreground window and was told so.
+    virtual void windowActivated(const DeviceWindow& window) = 0;
 };
 
 struct DeviceContext {

@@ -127,6 +127,8 @@ void DeviceDaemon::watch(int fd, std::uint64_t key)
 
 void DeviceDaemon::run()
 {
+    if (options_.launchPrograms)
+        services_->shell.startBootPrograms();
     while (turn(loopTimeoutMs())) { }
 }
 
@@ -435,6 +437,11 @@ void DeviceDaemon::processEnded(DeviceProcess& process)
 void DeviceDaemon::windowDestroyed(const DeviceWindow& window)
 {
     services_->windowDestroyed(window);
+}
+
+void DeviceDaemon::windowActivated(const DeviceWindow& window)
+{
+    services_->windowActivated(window);
 }
 
 void DeviceDaemon::shutdownNow()

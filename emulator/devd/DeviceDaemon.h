@@ -27,6 +27,8 @@ struct DaemonOptions {
     ClockMode clockMode = ClockMode::real;
     // How long (real time) a settle may wait for busy threads before it names one and fails.
     std::chrono::milliseconds settleTimeout { 10000 };
+    // Start the programs the registry lists under HKLM\Init at boot (the shell and its company).
+    bool launchPrograms = true;
 };
 
 class DeviceDaemon final : private Responder, private DeviceEvents {
@@ -86,6 +88,7 @@ private:
     void threadEnded(DeviceThread& thread) override;
     void processEnded(DeviceProcess& process) override;
     void windowDestroyed(const DeviceWindow& window) override;
+    void windowActivated(const DeviceWindow& window) override;
 
     DaemonOptions options_;
     DeviceClock clock_;

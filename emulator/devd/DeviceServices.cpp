@@ -25,6 +25,7 @@ DeviceServices::DeviceServices(
     , gameInput(device, windows)
     , resets(device, processes, power, wakeups, notifications, bluetooth, systemInfo)
     , settler(device, processes, settleTimeout)
+    , shell(device, processes, windows, messages)
     , screenWatch(device, windows, screen)
 {
 }
@@ -58,6 +59,14 @@ void DeviceServices::windowDestroyed(const DeviceWindow& window)
     forEach([&](auto& service) {
         if constexpr (requires { service.windowDestroyed(window); })
             service.windowDestroyed(window);
+    });
+}
+
+void DeviceServices::windowActivated(const DeviceWindow& window)
+{
+    forEach([&](auto& service) {
+        if constexpr (requires { service.windowActivated(window); })
+            service.windowActivated(window);
     });
 }
 

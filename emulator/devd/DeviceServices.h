@@ -23,6 +23,7 @@
 #include "emulator/devd/ScreenWatchService.h"
 #include "emulator/devd/Settler.h"
 #include "emulator/devd/SoundService.h"
+#include "emulator/devd/ShellService.h"
 #include "emulator/devd/StatusService.h"
 #include "emulator/devd/SystemInfoService.h"
 #include "emulator/devd/TimeService.h"
@@ -77,13 +78,15 @@ public:
     GameInputService gameInput;
     ResetService resets;
     Settler settler;
+    ShellService shell;
     ScreenWatchService screenWatch; // last, so that its look after each turn sees the others' changes
 
     // Every service, in the order they hear of events.
     auto all()
     {
         return std::tie(processes, mutexes, time, screen, windows, messages, input, trees, status, power,
-            wakeups, notifications, sound, bluetooth, systemInfo, modules, gameInput, resets, settler, screenWatch);
+            wakeups, notifications, sound, bluetooth, systemInfo, modules, gameInput, resets, settler, shell,
+            screenWatch);
     }
 
     template<typename Request>
@@ -103,6 +106,7 @@ public:
     void threadEnded(DeviceThread& thread);
     void processEnded(DeviceProcess& process);
     void windowDestroyed(const DeviceWindow& window);
+    void windowActivated(const DeviceWindow& window);
     void controlClientGone(std::uint64_t connection);
     void stopping();
     void tick();

@@ -147,7 +147,7 @@ Answer<ControlDone> InputRouter::handle(const Caller&, const Tap& request)
         return ControlDone { deviceOff };
     if (!target)
         return ControlDone {};
-    // A tap activates the window it lands on, as a click does.
+    // A tap activates the window it lands on, as a click does (unless it never activates).
     if (windows.foreground() != *target)
         windows_.activate(*target, ui::activeByClick);
     const DeviceWindow& window = *windows.find(*target);

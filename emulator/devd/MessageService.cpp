@@ -285,16 +285,22 @@ Answer<ValueReply> MessageService::handle(const Caller&, const RegisterMessage& 
 {
     if (request.messageName.empty())
         return ValueReply { errorInvalidParameter, 0 };
-    const std::u16string key = upperCased(request.messageName);
+    const std::uint32_t number = registeredMessage(request.messageName);
+    return number ? ValueReply { errorSuccess, number } : ValueReply { errorNotEnoughMemory, 0 };
+}
+
+std::uint32_t MessageService::registeredMessage(const std::u16string& name)
+{
+    const std::u16string key = upperCased(name);
     auto found = registeredMessages_.find(key);
     if (found == registeredMessages_.end()) {
         if (registeredMessages_.size() >= 0x3fff)
-            return ValueReply { errorNotEnoughMemory, 0 };
+            return 0;
         const auto number
             = static_cast<std::uint32_t>(ui::message::firstRegistered + registeredMessages_.size());
         found = registeredMessages_.emplace(key, number).first;
     }
-    return ValueReply { errorSuccess, found->second };
+    return found->second;
 }
 
 Answer<ErrorReply> MessageService::handle(const Caller& caller, const SetTimer& request)

@@ -31,6 +31,8 @@ public:
     Answer<kv::ipc::Delivery> handle(const Caller& caller, const kv::ipc::AwaitSendResult& request);
     Answer<kv::ipc::EmptyReply> handle(const Caller& caller, const kv::ipc::ReplyMessage& request);
     Answer<kv::ipc::ValueReply> handle(const Caller& caller, const kv::ipc::RegisterMessage& request);
+    // The number of a registered message name, made on first use; 0 when the table is full.
+    std::uint32_t registeredMessage(const std::u16string& name);
     Answer<kv::ipc::ErrorReply> handle(const Caller& caller, const kv::ipc::SetTimer& request);
     Answer<kv::ipc::ErrorReply> handle(const Caller& caller, const kv::ipc::KillTimer& request);
     Answer<kv::ipc::Delivery> handle(const Caller& caller, const kv::ipc::UpdateWindow& request);

@@ -327,7 +327,7 @@ void WindowManager::activate(std::uint32_t id, std::uint32_t how)
     // foreground without coming to the front of what is seen.
     if (next->visible())
         windows_.raise(id);
-    if (previous == id)
+    if (previous == id || (next->exStyle & ui::style::exNoActivate))
         return;
     windows_.setForeground(id);
     DeviceWindow* old = windows_.find(previous);
@@ -347,13 +347,14 @@ void WindowManager::activate(std::uint32_t id, std::uint32_t how)
         messages_.notifyActivation(*old, ui::message::killFocus, id, 0, previous);
     if (!nextStale)
         messages_.notifyActivation(*next, ui::message::setFocus, previous, 0, previous);
+    device_.events.windowActivated(*next);
 }
 
 std::uint32_t WindowManager::nextToActivate(std::uint32_t leaving) const
 {
     const auto eligible = [&](const DeviceWindow* window) {
         return window && window->id != leaving && window->parent == 0 && window->visible()
-            && window->enabled();
+            && window->enabled() && !(window->exStyle & ui::style::exNoActivate);
     };
     if (const DeviceWindow* gone = windows_.find(leaving))
         if (const DeviceWindow* owner = windows_.find(gone->owner); eligible(owner))

@@ -68,6 +68,10 @@ int main(int argc, char** argv)
     kv::ipc::UniqueFd readyPipe;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (argument == "--no-shell") {
+            options.launchPrograms = false;
+            continue;
+        }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!value)
             return usage();

@@ -3,6 +3,7 @@
 #include "emulator/control/DeviceControl.h"
 #include "emulator/device/DeviceProfile.h"
 #include "emulator/device/FactoryState.h"
+#include "emulator/device/RomPrograms.h"
 #include "platform/kernel/ExclusiveTempFile.h"
 
 #include <cerrno>
@@ -49,6 +50,8 @@ namespace {
         }
         if (ControlStatus folders = layOutObjectStore(devicePaths::root(dir)); !folders)
             return folders;
+        if (ControlStatus rom = installRomFiles(devicePaths::root(dir), profile); !rom)
+            return rom;
         if (ControlStatus registry = writeFactoryRegistry(devicePaths::registry(dir), profile); !registry)
             return registry;
         if (!writeFileAtomically(devicePaths::profile(dir), profileToJson(profile)))

@@ -2,6 +2,7 @@
 
 #include "emulator/control/DeviceControl.h"
 #include "emulator/device/DeviceProfile.h"
+#include "emulator/device/RomPrograms.h"
 #include "platform/kernel/DefaultRegistry.h"
 #include "platform/kernel/Locale.h"
 #include "platform/kernel/RegistryDatabase.h"
@@ -67,6 +68,8 @@ ControlStatus writeFactoryRegistry(const fs::path& database, const DeviceProfile
     if (const kernel::LocaleInfo* locale = kernel::findLocale(profile.locale);
         seeded == kernel::regSuccess && locale)
         seeded = kernel::writeUserLocale(locale->id);
+    if (seeded == kernel::regSuccess)
+        seeded = writeRomRegistry(profile);
     kernel::setRegistryPath(previousFromEnvironment ? std::string {} : previous);
     // Closes this thread's connection to the new database now, which folds its write-ahead log
     // into it, so the database file alone holds the factory registry.
@@ -120,7 +123,9 @@ ControlStatus resetToFactoryState(const fs::path& dir)
     }
     if (error)
         return ControlStatus::failure("cannot empty " + root.string() + ": " + error.message());
-    return layOutObjectStore(root);
+    if (ControlStatus folders = layOutObjectStore(root); !folders)
+        return folders;
+    return installRomFiles(root, profile.value());
 }
 
 } // namespace kv::emu

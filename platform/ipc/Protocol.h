@@ -490,6 +490,13 @@ struct ReadScreen {
     KV_REQUEST(61, "read_screen", SurfaceReply, 0)
     KV_FIELDS()
 };
+// The shell's task bar: devd tells it with the registered message "SHELLHOOK" when a top-level
+// window becomes the foreground window or goes away. One task bar at a time; the latest wins.
+struct RegisterTaskBar {
+    KV_REQUEST(90, "register_task_bar", ErrorReply, 0)
+    std::uint32_t window = 0;
+    KV_FIELDS(window)
+};
 // Pixels of the window's surface the client changed, in window coordinates.
 struct ReportDamage {
     KV_REQUEST(59, "report_damage", ErrorReply, 0)
@@ -750,7 +757,7 @@ using DeviceRequests = MessageList<Hello, GetTime, Sleep, RegisterThread, Cancel
     GetPowerStatus, GetMemoryStatus, GetIdleTime, GetPowerState, SetPowerState, RunAppAtEvent, RunAppAtTime,
     GetNotificationHandles, GetNotification, SetNotification, PlaySound, SetLed, GetLedCount, SetCleanRebootFlag,
     Reboot, GetBluetoothMode, SetBluetoothMode, GetVersion, GetWorkArea, SetWorkArea, SnapshotProcesses,
-    SnapshotModules, ReportModule, OpenGameInput, CloseGameInput>;
+    SnapshotModules, ReportModule, OpenGameInput, CloseGameInput, RegisterTaskBar>;
 static_assert(idsUnique(DeviceRequests {}), "two device requests share an id");
 
 // ---- control socket: requests from devctl and the test harness -----------------------------

@@ -43,6 +43,9 @@ namespace style {
     inline constexpr std::uint32_t visible = 0x10000000;
     inline constexpr std::uint32_t disabled = 0x08000000;
     inline constexpr std::uint32_t exTopMost = 0x00000008;
+    // Never becomes the foreground window: the shell's bars and input panel, which a tap must
+    // not take the focus from the program being typed into.
+    inline constexpr std::uint32_t exNoActivate = 0x08000000;
 } // namespace style
 
 // Slots of the set-window-long call.

@@ -64,11 +64,12 @@ void DeviceTest::TearDown()
     kernel::setDeviceRoots({});
 }
 
-emu::BootOptions DeviceTest::bootOptions()
+emu::BootOptions DeviceTest::bootOptions() const
 {
     emu::BootOptions options;
     options.clock = emu::ClockMode::manual;
     options.devdExecutable = devdExecutable();
+    options.withShell = bootsWithShell();
     return options;
 }
 
@@ -86,7 +87,7 @@ bool DeviceTest::boot()
         return false;
     }
     control_ = std::move(connected.value());
-    return true;
+    return !bootsWithShell() || sync();
 }
 
 void DeviceTest::stopDevice()

@@ -26,6 +26,9 @@ class DeviceTest : public ::testing::Test {
 protected:
     // The profile the device is created with; a fixture overrides it for other hardware.
     virtual std::string profileName() const { return "vga"; }
+    // Devices boot without the shell and its company (no windows but the test's own) unless a
+    // fixture asks for them; then the test starts once the shell has painted.
+    virtual bool bootsWithShell() const { return false; }
 
     void SetUp() override;
     void TearDown() override;
@@ -59,8 +62,8 @@ protected:
     bool restartDevice();
     // Kills devd at once, as a crash would, and leaves its programs to themselves.
     void killDevice();
-    // How the harness boots: the manual clock and the devd of the build tree.
-    static emu::BootOptions bootOptions();
+    // How the harness boots: the manual clock, the devd of the build tree, the shell if asked for.
+    emu::BootOptions bootOptions() const;
 
     // Files under the device's `\`, by device path; nullopt when missing or outside the root.
     std::optional<std::string> readDeviceFile(std::u16string_view devicePath);

@@ -116,7 +116,9 @@ namespace {
             items.push_back(fs::relative(entry.path(), root).string());
         std::sort(items.begin(), items.end());
         EXPECT_EQ(items,
-            (std::vector<std::string> { "My Documents", "Program Files", "Windows", "Windows/StartUp" }));
+            (std::vector<std::string> { "My Documents", "Program Files", "Windows", "Windows/StartUp",
+                "Windows/activesync.exe", "Windows/bttray.exe", "Windows/shell.exe" }))
+            << "the standard folders and the profile's ROM programs";
         EXPECT_EQ(readFile(card / "photos" / "b.jpg"), "card data");
         EXPECT_EQ(readFile(devicePaths::profile(dir_)), profile);
         EXPECT_EQ(readFile(devicePaths::logFolder(dir_) / "events.log"), "history\n");

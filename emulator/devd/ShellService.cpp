@@ -1,0 +1,69 @@
+#include "emulator/devd/ShellService.h"
+
+#include "emulator/control/DeviceControl.h"
+#include "emulator/devd/MessageService.h"
+#include "emulator/devd/ProcessService.h"
+#include "emulator/devd/WindowManager.h"
+#include "emulator/device/BootPrograms.h"
+#include "platform/kernel/Registry.h"
+#include "platform/shell/ShellWindows.h"
+
+namespace kv::devd {
+
+using namespace kv::ipc;
+
+ShellService::ShellService(
+    DeviceContext& device, ProcessService& processes, WindowManager& windows, MessageService& messages)
+    : device_(device)
+    , processes_(processes)
+    , windows_(windows)
+    , messages_(messages)
+{
+}
+
+void ShellService::startBootPrograms()
+{
+    kv::kernel::setRegistryPath(
+        std::filesystem::absolute(kv::emu::devicePaths::registry(device_.deviceDir)).string());
+    for (const std::u16string& program : kv::emu::bootPrograms()) {
+        std::uint32_t error = 0;
+        processes_.start(program, {}, error);
+    }
+}
+
+Answer<ErrorReply> ShellService::handle(const Caller& caller, const RegisterTaskBar& request)
+{
+    const DeviceWindow* window = windows_.windows().find(request.window);
+    if (!window)
+        return ErrorReply { errorInvalidWindowHandle };
+    // The task bar hears of every window, so only a window's own process may make it one.
+    if (window->processId != caller.processId)
+        return ErrorReply { errorAccessDenied };
+    taskBar_ = request.window;
+    return ErrorReply {};
+}
+
+void ShellService::windowActivated(const DeviceWindow& window)
+{
+    tellTaskBar(kv::shell::hookWindowActivated, window.id);
+}
+
+void ShellService::windowDestroyed(const DeviceWindow& window)
+{
+    if (window.id == taskBar_) {
+        taskBar_ = 0;
+        return;
+    }
+    tellTaskBar(kv::shell::hookWindowDestroyed, window.id);
+}
+
+void ShellService::tellTaskBar(std::uint32_t event, std::uint32_t window)
+{
+    const DeviceWindow* taskBar = windows_.windows().find(taskBar_);
+    if (!taskBar || window == taskBar_)
+        return;
+    if (const std::uint32_t hook = messages_.registeredMessage(std::u16string(kv::shell::shellHookMessage)))
+        messages_.notify(*taskBar, hook, event, window);
+}
+
+} // namespace kv::devd

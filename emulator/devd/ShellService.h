@@ -1,0 +1,40 @@
+#pragma once
+
+// The shell's part of devd: the programs the registry lists for boot, and the registered task bar,
+// which hears with the registered message "SHELLHOOK" which top-level window came to the front
+// and which went away.
+
+#include "emulator/devd/Answer.h"
+#include "emulator/devd/DeviceContext.h"
+#include "platform/ipc/Protocol.h"
+
+namespace kv::devd {
+
+class MessageService;
+class ProcessService;
+class WindowManager;
+
+class ShellService {
+public:
+    ShellService(
+        DeviceContext& device, ProcessService& processes, WindowManager& windows, MessageService& messages);
+
+    // One task bar at a time, the latest registered; only a process's own window.
+    Answer<kv::ipc::ErrorReply> handle(const Caller& caller, const kv::ipc::RegisterTaskBar& request);
+
+    void startBootPrograms();
+
+    void windowActivated(const DeviceWindow& window);
+    void windowDestroyed(const DeviceWindow& window);
+
+private:
+    void tellTaskBar(std::uint32_t event, std::uint32_t window);
+
+    DeviceContext& device_;
+    ProcessService& processes_;
+    WindowManager& windows_;
+    MessageService& messages_;
+    std::uint32_t taskBar_ = 0;
+};
+
+} // namespace kv::devd

@@ -1,0 +1,273 @@
+// The device shell on a booted handheld: the Today screen with its bars, the input panel and its
+// button, the sync window and the Bluetooth tray.
+
+#include "emulator/rom/shell/KeyboardLayout.h"
+#include "emulator/rom/shell/ShellArt.h"
+#include "emulator/rom/shell/ShellLayout.h"
+#include "platform/gfx/Color.h"
+#include "platform/gfx/ImageDecoder.h"
+#include "platform/kernel/TextConversion.h"
+#include "platform/shell/RegistryValues.h"
+#include "platform/shell/ShellWindows.h"
+#include "tests/harness/DeviceTest.h"
+#include "tests/harness/GoldenImage.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace kv::test {
+namespace {
+
+    namespace fs = std::filesystem;
+    using namespace std::chrono_literals;
+
+    const fs::path programs = KV_SCENARIO_PROGRAMS;
+
+    class ShellTest : public DeviceTest {
+    protected:
+        bool bootsWithShell() const override { return true; }
+
+        std::optional<emu::WindowSummary> windowOfClass(std::u16string_view className)
+        {
+            auto list = device().windows();
+            EXPECT_TRUE(list) << list.error();
+            if (!list)
+                return std::nullopt;
+            for (const auto& entry : list.value())
+                if (entry.className == className)
+                    return entry;
+            return std::nullopt;
+        }
+
+        bool panelUp()
+        {
+            const auto panel = windowOfClass(shell::inputPanelClass);
+            EXPECT_TRUE(panel) << "no input panel";
+            return panel && panel->visible;
+        }
+
+        bool tapCentre(const emu::WindowSummary& window)
+        {
+            return device().tap(window.x + window.width / 2, window.y + window.height / 2) && sync();
+        }
+
+        fs::path screenshot(const std::string& name)
+        {
+            const fs::path file = deviceDir() / (name + ".png");
+            auto taken = device().screenshot(file);
+            EXPECT_TRUE(taken) << taken.error();
+            return file;
+        }
+
+        gfx::ColorRef pixel(const fs::path& screenshotFile, int x, int y)
+        {
+            const gfx::Bitmap image = gfx::loadImageFile(screenshotFile);
+            EXPECT_TRUE(image) << "cannot read " << screenshotFile;
+            return image ? gfx::toColorRef(image.surface().at(x, y)) : gfx::kInvalidColor;
+        }
+
+        std::optional<std::uint32_t> probe(std::u16string_view command)
+        {
+            if (!pushProgram(programs / "ShellProbe", u"\\Windows\\ShellProbe.exe"))
+                return std::nullopt;
+            return run(u"\\Windows\\ShellProbe.exe", command);
+        }
+
+        std::vector<std::string> journal(const std::string& name)
+        {
+            std::vector<std::string> lines;
+            std::istringstream in(readDeviceFile(kernel::toUtf16("\\" + name + ".log")).value_or(""));
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+            return lines;
+        }
+    };
+
+    TEST_F(ShellTest, FactoryDeviceBootsToTheTodayScreenWithTaskBarStartIconAndInputButton)
+    {
+        const auto desktop = windowOfClass(shell::desktopClass);
+        const auto taskBar = windowOfClass(shell::taskBarClass);
+        const auto button = windowOfClass(shell::inputButtonClass);
+        ASSERT_TRUE(desktop && taskBar && button);
+        EXPECT_TRUE(desktop->foreground);
+        EXPECT_TRUE(desktop->visible && taskBar->visible && button->visible);
+        EXPECT_TRUE(taskBar->topMost && button->topMost);
+        EXPECT_FALSE(panelUp());
+        EXPECT_TRUE(windowOfClass(u"SyncWindowClass")) << "the sync window runs from boot";
+
+        // 192 dpi: the bars are 52 pixels high; the start icon is the orange tile at the left.
+        const rom::ShellLayout layout = rom::ShellLayout::forScreen(480, 640, 192);
+        EXPECT_EQ(taskBar->height, layout.taskBar.height());
+        EXPECT_EQ(button->x, layout.inputButton.left);
+        const fs::path today = screenshot("today");
+        EXPECT_EQ(pixel(today, 12, 14), rom::art::accent);
+        EXPECT_EQ(pixel(today, 240, 2), rom::art::barColor);
+        EXPECT_EQ(pixel(today, 240, layout.taskBar.bottom + 2), rom::art::todayHeader);
+        EXPECT_EQ(pixel(today, 240, 639), rom::art::barColor);
+    }
+
+    class PlainDeviceTest : public DeviceTest { };
+
+    TEST_F(PlainDeviceTest, HarnessDevicesHaveTheRomButBootWithoutIt)
+    {
+        EXPECT_TRUE(readDeviceFile(u"\\Windows\\shell.exe")) << "the ROM is installed on every device";
+        EXPECT_TRUE(readDeviceFile(u"\\Windows\\activesync.exe"));
+        auto list = device().windows();
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(list.value().empty());
+        EXPECT_TRUE(processes().empty());
+    }
+
+    TEST_F(ShellTest, InputButtonTapsToggleThePanelUntilItsProcedureIsReplaced)
+    {
+        const auto button = windowOfClass(shell::inputButtonClass);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(tapCentre(*button));
+        EXPECT_TRUE(panelUp());
+        ASSERT_TRUE(tapCentre(*button));
+        EXPECT_FALSE(panelUp());
+
+        const auto pid = probe(u"nullproc 1000");
+        ASSERT_TRUE(pid && sync());
+        ASSERT_EQ(journal("ShellProbe"), std::vector<std::string> { "replaced" });
+        ASSERT_TRUE(tapCentre(*button));
+        EXPECT_FALSE(panelUp()) << "a tap on a button with the null procedure does nothing";
+
+        ASSERT_TRUE(advance(1s));
+        ASSERT_EQ(waitForExit(*pid), 0);
+        ASSERT_TRUE(tapCentre(*button));
+        EXPECT_TRUE(panelUp()) << "with its own procedure back the button works again";
+    }
+
+    TEST_F(ShellTest, PanelKeysTypeIntoTheWindowInFrontWhichKeepsTheFocus)
+    {
+        ASSERT_TRUE(pushProgram(programs / "WindowProbe", u"\\Windows\\WindowProbe.exe"));
+        ASSERT_TRUE(run(u"\\Windows\\WindowProbe.exe", u"window EDIT at 0 60 480 300") && sync());
+        const auto button = windowOfClass(shell::inputButtonClass);
+        ASSERT_TRUE(button && tapCentre(*button) && panelUp());
+
+        const auto panel = windowOfClass(shell::inputPanelClass);
+        ASSERT_TRUE(panel);
+        const auto keys = rom::keyboardKeys(rom::ShellLayout::forScreen(480, 640, 192).keyboard);
+        auto tapKey = [&](rom::KeyKind kind, char16_t character) {
+            const auto key = std::find_if(keys.begin(), keys.end(),
+                [&](const rom::KeyboardKey& k) { return k.kind == kind && k.character == character; });
+            ASSERT_NE(key, keys.end());
+            const int x = panel->x + (key->rect.left + key->rect.right) / 2;
+            const int y = panel->y + (key->rect.top + key->rect.bottom) / 2;
+            ASSERT_TRUE(device().tap(x, y) && sync());
+        };
+        tapKey(rom::KeyKind::shift, 0);
+        tapKey(rom::KeyKind::character, u'h');
+        tapKey(rom::KeyKind::character, u'i');
+        tapKey(rom::KeyKind::character, u'1');
+        tapKey(rom::KeyKind::backspace, 0);
+
+        std::vector<std::string> typed;
+        for (const std::string& line : journal("EDIT"))
+            if (line.rfind("posted 102 ", 0) == 0)
+                typed.push_back(line);
+        EXPECT_EQ(typed,
+            (std::vector<std::string> {
+                "posted 102 48 1", "posted 102 69 1", "posted 102 31 1", "posted 102 8 1" }));
+        auto list = device().windows();
+        ASSERT_TRUE(list);
+        const auto edit = std::find_if(list.value().begin(), list.value().end(),
+            [](const emu::WindowSummary& window) { return window.title == u"EDIT"; });
+        ASSERT_NE(edit, list.value().end());
+        EXPECT_TRUE(edit->foreground) << "taps on the panel leave the focus where it was";
+    }
+
+    TEST_F(ShellTest, TodayScreenReadsItsItemsAgainOnTheSettingChange)
+    {
+        // The fourth item's bullet: below the bars, the header and three items, at 192 dpi.
+        const int bulletX = 28, bulletY = 52 + 104 + 6 + 8 + 3 * 80 + 26;
+        EXPECT_EQ(pixel(screenshot("before"), bulletX, bulletY), rom::art::todayBackground);
+
+        const std::u16string key = std::u16string(shell::todayItemsKey) + u"\\Korvalo";
+        ASSERT_EQ(shell::writeRegistryDword(kernel::RegistryRoot::localMachine, key, u"Order", 40),
+            kernel::regSuccess);
+        ASSERT_EQ(shell::writeRegistryString(kernel::RegistryRoot::localMachine, key, u"Text", u"Unlocked"),
+            kernel::regSuccess);
+        ASSERT_TRUE(sync());
+        EXPECT_EQ(pixel(screenshot("unchanged"), bulletX, bulletY), rom::art::todayBackground)
+            << "items are read again only when told";
+
+        const auto pid = probe(u"todayrefresh");
+        ASSERT_TRUE(pid);
+        ASSERT_EQ(waitForExit(*pid), 0);
+        ASSERT_TRUE(sync());
+        EXPECT_EQ(pixel(screenshot("after"), bulletX, bulletY), rom::art::todayHeader);
+
+        ASSERT_EQ(shell::writeRegistryDword(kernel::RegistryRoot::localMachine, key, u"Enabled", 0),
+            kernel::regSuccess);
+        const auto again = probe(u"todayrefresh");
+        ASSERT_TRUE(again);
+        ASSERT_EQ(waitForExit(*again), 0);
+        ASSERT_TRUE(sync());
+        EXPECT_EQ(pixel(screenshot("disabled"), bulletX, bulletY), rom::art::todayBackground);
+    }
+
+    TEST_F(ShellTest, CloseRequestEndsTheActiveSyncWindow)
+    {
+        const auto pid = probe(u"close ActiveSync");
+        ASSERT_TRUE(pid);
+        ASSERT_EQ(waitForExit(*pid), 0);
+        EXPECT_EQ(journal("ShellProbe"), std::vector<std::string> { "closed" });
+        ASSERT_TRUE(sync());
+        for (const emu::ProcessInfo& process : processes())
+            EXPECT_NE(process.modulePath, u"\\Windows\\activesync.exe")
+                << "the sync program ends with its window";
+    }
+
+    TEST_F(ShellTest, PlatformOwnBluetoothStackHasNoTray)
+    {
+        EXPECT_FALSE(windowOfClass(u"WCE_BTTRAY"));
+        EXPECT_FALSE(readDeviceFile(u"\\Windows\\bttray.exe"));
+    }
+
+    class TrayStackTest : public ShellTest {
+    protected:
+        std::string profileName() const override { return "qvga"; }
+    };
+
+    TEST_F(TrayStackTest, TrayAnswersTheStackMessagesAndSwitchesTheRadio)
+    {
+        ASSERT_TRUE(windowOfClass(u"WCE_BTTRAY"));
+        const auto pid = probe(u"bluetooth");
+        ASSERT_TRUE(pid);
+        ASSERT_EQ(waitForExit(*pid), 0);
+        EXPECT_EQ(
+            journal("ShellProbe"), std::vector<std::string> { "status 1 off 1 status 4 on 1 status 1" });
+    }
+
+    struct Screen {
+        const char* profile;
+        const char* orientation;
+    };
+
+    class ShellScreenTest : public ShellTest, public ::testing::WithParamInterface<Screen> {
+    protected:
+        std::string profileName() const override { return GetParam().profile; }
+    };
+
+    TEST_P(ShellScreenTest, TodayScreenMatchesItsGoldenImage)
+    {
+        const std::string orientation = GetParam().orientation;
+        ASSERT_TRUE(device().rotate(orientation == "landscape" ? emu::DeviceControl::Orientation::landscape
+                                                               : emu::DeviceControl::Orientation::portrait));
+        ASSERT_TRUE(sync());
+        EXPECT_TRUE(
+            screenMatchesGolden(device(), deviceDir(), "shell-today-" + profileName() + "-" + orientation));
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Profiles, ShellScreenTest,
+        ::testing::Values(Screen { "vga", "portrait" }, Screen { "vga", "landscape" },
+            Screen { "qvga", "portrait" }, Screen { "qvga", "landscape" }),
+        [](const ::testing::TestParamInfo<Screen>& screen) {
+            return std::string(screen.param.profile) + "_" + screen.param.orientation;
+        });
+
+} // namespace
+} // namespace kv::test

@@ -1,0 +1,111 @@
+// A device program that works on the shell's windows and writes what it saw to "\ShellProbe.log",
+// one line per step.
+//
+//   close TITLE
+//       sends the close message to the top-level window titled TITLE; logs "closed" once it is gone.
+//   bluetooth
+//       asks the "WCE_BTTRAY" window for its stack status, switches the radio off, asks again,
+//       switches it on and asks again: "status S off R status S on R status S".
+//   nullproc MILLISECONDS
+//       replaces the "MS_SIPBUTTON" window's procedure by its own null procedure, puts the old one
+//       back after MILLISECONDS (device time) and ends; logs "replaced" and "restored".
+//   todayrefresh
+//       sends the desktop the setting change that makes the Today screen read its items again.
+
+#include "tests/scenarios/programs/ProbeJournal.h"
+
+#include "platform/kernel/DeviceFiles.h"
+#include "platform/kernel/Process.h"
+#include "platform/kernel/TextConversion.h"
+#include "platform/kernel/Time.h"
+#include "platform/ui/MessageNumbers.h"
+#include "platform/ui/WindowCalls.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ui = kv::ui;
+
+namespace {
+
+// The value this program installs as a window procedure: any value that is not the window's own.
+constexpr std::uint32_t nullProcedure = 0x00C0FFEE;
+
+int close(Journal& journal, const std::u16string& title)
+{
+    const ui::WindowId window = ui::findWindow(std::nullopt, title);
+    if (!window) {
+        journal.line("no window");
+        return 1;
+    }
+    ui::sendMessage(window, ui::message::close, 0, 0);
+    journal.line(ui::windowInfo(window) ? "still there" : "closed");
+    return 0;
+}
+
+int bluetooth(Journal& journal)
+{
+    const ui::WindowId tray = ui::findWindow(u"WCE_BTTRAY", std::nullopt);
+    if (!tray) {
+        journal.line("no tray");
+        return 1;
+    }
+    const std::uint32_t status = ui::registerMessage(u"WIDCOMM_WM_GETSTACKSTATUS");
+    const std::uint32_t off = ui::registerMessage(u"WIDCOMM_WM_BTRADIO_OFF");
+    const std::uint32_t on = ui::registerMessage(u"WIDCOMM_WM_BTRADIO_ON");
+    std::ostringstream text;
+    text << "status " << ui::sendMessage(tray, status, 0, 0);
+    text << " off " << ui::sendMessage(tray, off, 0, 0);
+    text << " status " << ui::sendMessage(tray, status, 0, 0);
+    text << " on " << ui::sendMessage(tray, on, 0, 0);
+    text << " status " << ui::sendMessage(tray, status, 0, 0);
+    journal.line(text.str());
+    return 0;
+}
+
+int nullProcedureFor(Journal& journal, std::uint32_t milliseconds)
+{
+    const ui::WindowId button = ui::findWindow(u"MS_SIPBUTTON", std::nullopt);
+    const auto info = ui::windowInfo(button);
+    if (!info) {
+        journal.line("no button");
+        return 1;
+    }
+    ui::setWindowLong(button, ui::windowLong::procedure, nullProcedure);
+    journal.line("replaced");
+    kv::kernel::sleep(milliseconds);
+    ui::setWindowLong(button, ui::windowLong::procedure, info->procedure);
+    journal.line("restored");
+    return 0;
+}
+
+int todayRefresh(Journal& journal)
+{
+    const ui::WindowId desktop = ui::findWindow(u"DesktopExplorerWindow", std::nullopt);
+    ui::sendMessage(desktop, ui::message::settingChange, 0xF2, 0);
+    journal.line(desktop ? "refreshed" : "no desktop");
+    return desktop ? 0 : 1;
+}
+
+} // namespace
+
+int main()
+{
+    std::istringstream words(kv::kernel::toUtf8(kv::kernel::commandLine()));
+    std::string command, argument;
+    words >> command;
+    std::getline(words >> std::ws, argument);
+    Journal journal("ShellProbe");
+    if (command == "close")
+        return close(journal, kv::kernel::toUtf16(argument));
+    if (command == "bluetooth")
+        return bluetooth(journal);
+    if (command == "todayrefresh")
+        return todayRefresh(journal);
+    if (command == "nullproc")
+        return nullProcedureFor(journal, static_cast<std::uint32_t>(std::stoul(argument)));
+    journal.line("unknown command");
+    return 2;
+}
