@@ -53,7 +53,8 @@ class Device:
         self.folder = tempfile.mkdtemp(prefix="kv-viewer-")
         self.dir = os.path.join(self.folder, "device")
         self.devctl("create", self.dir, "--profile", profile, device=False)
-        self.devctl("boot", self.dir, "--clock", "manual", device=False)
+        # Without the shell, so that the probe alone fills the screen the page shows.
+        self.devctl("boot", self.dir, "--clock", "manual", "--no-shell", device=False)
         self.devctl("push", options.probe, "\\Windows\\WindowProbe.exe")
 
     def devctl(self, *arguments, device=True):
