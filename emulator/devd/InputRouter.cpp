@@ -16,12 +16,23 @@ namespace ui = kv::ui;
 
 namespace {
 
-    // Keys that the handheld's hardware buttons send together with the Windows key.
+    bool isPhoneKey(std::uint8_t key)
+    {
+        return key == ui::key::talk || key == ui::key::end;
+    }
+
     bool isHardwareButton(std::uint8_t key)
     {
-        return (key >= ui::key::app1 && key <= ui::key::app6) || key == ui::key::power || key == ui::key::talk
-            || key == ui::key::end || key == ui::key::leftSoftKey || key == ui::key::rightSoftKey
-            || key == ui::key::flip || key == ui::key::process;
+        return (key >= ui::key::app1 && key <= ui::key::app6) || key == ui::key::power || isPhoneKey(key)
+            || key == ui::key::leftSoftKey || key == ui::key::rightSoftKey || key == ui::key::flip
+            || key == ui::key::process;
+    }
+
+    // The buttons come with the Windows key, so a hot key registered with it takes them; Talk and End
+    // come plain, as the phone's keys must reach the window in front even when someone holds them.
+    bool carriesWindowsKey(std::uint8_t key)
+    {
+        return isHardwareButton(key) && !isPhoneKey(key);
     }
 
     constexpr const char* deviceOff = "the device is off: input other than the power key is dropped";
@@ -116,7 +127,7 @@ void InputRouter::keyStroke(std::uint8_t virtualKey, bool up)
     if (const std::uint32_t modifier = modifierOf(virtualKey))
         heldModifiers_ = up ? heldModifiers_ & ~modifier : heldModifiers_ | modifier;
     const std::uint32_t modifiers
-        = heldModifiers_ | (isHardwareButton(virtualKey) ? ui::modifier::windows : 0);
+        = heldModifiers_ | (carriesWindowsKey(virtualKey) ? ui::modifier::windows : 0);
     const WindowTable& windows = windows_.windows();
     if (const auto hotKey = hotKeys_.match(modifiers, virtualKey)) {
         // The stroke that fires the hot key is swallowed and its window hears of it among the posted
