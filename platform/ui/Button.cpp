@@ -224,21 +224,7 @@ void Button::paintCheckOrRadio(gfx::DeviceContext& context, const gfx::Rect& are
         if (check_ == checked)
             drawCircle(context, centre, std::max(1, radius / 2), ink, true);
     } else {
-        context.fillRect(
-            mark, gfx::Brush::solid(check_ == indeterminate ? gfx::rgb(0xC0, 0xC0, 0xC0) : white));
-        context.frameRect(mark, gfx::Brush::solid(ink));
-        if (check_ != unchecked) {
-            // A tick from the left middle down to the lower third and up to the top right.
-            const gfx::Pen pen = gfx::Pen::solid(ink);
-            const gfx::Pen previous = context.selectPen(pen);
-            const int inset = std::max(2, box / 5);
-            for (int thickness = 0; thickness < std::max(1, box / 8); ++thickness) {
-                context.moveTo({ mark.left + inset, mark.top + box / 2 + thickness });
-                context.lineTo({ mark.left + box / 2 - 1, mark.bottom - inset + thickness });
-                context.lineTo({ mark.right - inset, mark.top + inset + thickness });
-            }
-            context.selectPen(previous);
-        }
+        drawCheckBox(context, mark, check_, ink);
     }
     context.setBackgroundMode(gfx::BackgroundMode::Transparent);
     if (!isEnabled())

@@ -6,6 +6,8 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListNumbers.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/ListViewNumbers.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/Static.h"
 #include "platform/ui/Trackbar.h"
@@ -38,6 +40,7 @@ namespace {
             { std::u16string(controlClass::comboBox), factoryOf<ComboBox>() },
             { std::u16string(controlClass::progressBar), factoryOf<ProgressBar>() },
             { std::u16string(controlClass::trackbar), factoryOf<Trackbar>() },
+            { std::u16string(controlClass::listView), factoryOf<ListView>() },
         };
     };
 
