@@ -17,7 +17,7 @@ DeviceServices::DeviceServices(
     , status(device, processes, power)
     , power(device, screen, wakeups)
     , wakeups(device, processes, power)
-    , notifications(device, power)
+    , notifications(device, power, shell)
     , sound(device)
     , bluetooth(device)
     , systemInfo(device, screen, windows, messages)

@@ -1,6 +1,7 @@
 #include "emulator/devd/NotificationService.h"
 
 #include "emulator/devd/PowerService.h"
+#include "emulator/devd/ShellService.h"
 #include "platform/kernel/TextConversion.h"
 #include "platform/kernel/UserNotifications.h"
 
@@ -20,9 +21,10 @@ namespace {
 
 } // namespace
 
-NotificationService::NotificationService(DeviceContext& device, PowerService& power)
+NotificationService::NotificationService(DeviceContext& device, PowerService& power, ShellService& shell)
     : device_(device)
     , power_(power)
+    , shell_(shell)
 {
 }
 
@@ -58,6 +60,8 @@ void NotificationService::comeDue(std::uint32_t handle)
     device_.log.write(device_.clock.now(),
         "notification " + std::to_string(handle) + " due: \"" + kernel::toUtf8(entry.notification.dialogTitle)
             + "\" of " + kernel::toUtf8(entry.notification.application));
+    if (entry.notification.hasUserPart && (entry.notification.actionFlags & kernel::actionDialog))
+        shell_.reminderDue(handle);
 }
 
 Answer<NotificationHandlesReply> NotificationService::handle(const Caller&, const GetNotificationHandles&)

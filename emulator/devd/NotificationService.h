@@ -3,7 +3,8 @@
 // The user-notification database. Programs list the handles, read a notification and rewrite it
 // by handle; the console adds alarms as the clock, calendar and tasks programs do. A time-based
 // notification comes due at its start time: a sleeping device wakes (unattended) and the
-// notification is marked due and logged; it stays in the database until rewritten. The
+// notification is marked due and logged, and one with the dialog action goes to the shell's
+// reminder; it stays in the database until rewritten. The
 // notifications survive a soft reset, not a hard one.
 
 #include "emulator/devd/Answer.h"
@@ -16,10 +17,11 @@
 namespace kv::devd {
 
 class PowerService;
+class ShellService;
 
 class NotificationService {
 public:
-    NotificationService(DeviceContext& device, PowerService& power);
+    NotificationService(DeviceContext& device, PowerService& power, ShellService& shell);
 
     Answer<kv::ipc::NotificationHandlesReply> handle(
         const Caller& caller, const kv::ipc::GetNotificationHandles& request);
@@ -45,6 +47,7 @@ private:
 
     DeviceContext& device_;
     PowerService& power_;
+    ShellService& shell_;
     std::map<std::uint32_t, Entry> entries_; // handles grow, so this is the order they were added
     std::uint32_t nextHandle_ = 1;
 };

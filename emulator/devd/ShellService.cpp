@@ -45,7 +45,7 @@ Answer<ErrorReply> ShellService::handle(const Caller& caller, const RegisterTask
 
 void ShellService::windowActivated(const DeviceWindow& window)
 {
-    tellTaskBar(kv::shell::hookWindowActivated, window.id);
+    tellTaskBar(kv::shell::shellHookMessage, kv::shell::hookWindowActivated, window.id);
 }
 
 void ShellService::windowDestroyed(const DeviceWindow& window)
@@ -54,16 +54,21 @@ void ShellService::windowDestroyed(const DeviceWindow& window)
         taskBar_ = 0;
         return;
     }
-    tellTaskBar(kv::shell::hookWindowDestroyed, window.id);
+    tellTaskBar(kv::shell::shellHookMessage, kv::shell::hookWindowDestroyed, window.id);
 }
 
-void ShellService::tellTaskBar(std::uint32_t event, std::uint32_t window)
+void ShellService::reminderDue(std::uint32_t notification)
+{
+    tellTaskBar(kv::shell::reminderDueMessage, notification, 0);
+}
+
+void ShellService::tellTaskBar(std::u16string_view message, std::uint32_t wParam, std::uint32_t lParam)
 {
     const DeviceWindow* taskBar = windows_.windows().find(taskBar_);
-    if (!taskBar || window == taskBar_)
+    if (!taskBar || lParam == taskBar_)
         return;
-    if (const std::uint32_t hook = messages_.registeredMessage(std::u16string(kv::shell::shellHookMessage)))
-        messages_.notify(*taskBar, hook, event, window);
+    if (const std::uint32_t registered = messages_.registeredMessage(std::u16string(message)))
+        messages_.notify(*taskBar, registered, wParam, lParam);
 }
 
 } // namespace kv::devd

@@ -2,7 +2,7 @@
 
 // The shell's part of devd: the programs the registry lists for boot, and the registered task bar,
 // which hears with the registered message "SHELLHOOK" which top-level window came to the front
-// and which went away.
+// and which went away, and with "ShellReminderDue" which notification wants its reminder shown.
 
 #include "emulator/devd/Answer.h"
 #include "emulator/devd/DeviceContext.h"
@@ -26,9 +26,11 @@ public:
 
     void windowActivated(const DeviceWindow& window);
     void windowDestroyed(const DeviceWindow& window);
+    // A notification with the dialog action came due: the shell shows its reminder.
+    void reminderDue(std::uint32_t notification);
 
 private:
-    void tellTaskBar(std::uint32_t event, std::uint32_t window);
+    void tellTaskBar(std::u16string_view message, std::uint32_t wParam, std::uint32_t lParam);
 
     DeviceContext& device_;
     ProcessService& processes_;

@@ -12,6 +12,9 @@ inline constexpr std::u16string_view desktopClass = u"DesktopExplorerWindow";
 inline constexpr std::u16string_view taskBarClass = u"HHTaskBar";
 inline constexpr std::u16string_view inputButtonClass = u"MS_SIPBUTTON";
 inline constexpr std::u16string_view inputPanelClass = u"SipWndClass";
+// The pop-up the shell shows for a notification with the dialog action that came due.
+inline constexpr std::u16string_view reminderClass = u"Dialog";
+inline constexpr std::u16string_view reminderTitle = u"Reminder";
 
 // To the task bar: wParam a top-level window, lParam the full-screen flags it asks for.
 inline constexpr std::u16string_view fullScreenMessage = u"ShellFullScreen";
@@ -25,6 +28,9 @@ inline constexpr std::u16string_view inputPanelStateMessage = u"ShellInputPanelS
 inline constexpr std::u16string_view shellHookMessage = u"SHELLHOOK";
 inline constexpr std::uint32_t hookWindowDestroyed = 2;
 inline constexpr std::uint32_t hookWindowActivated = 4;
+// devd tells the registered task bar with this registered message that a notification with the
+// dialog action came due: wParam its handle in the notification database.
+inline constexpr std::u16string_view reminderDueMessage = u"ShellReminderDue";
 
 // Full-screen flags, with the handheld's values.
 inline constexpr std::uint32_t showTaskBar = 0x01;

@@ -74,6 +74,15 @@ namespace {
             return run(u"\\Windows\\ShellProbe.exe", command);
         }
 
+        std::optional<emu::WindowSummary> findReminder()
+        {
+            const auto window = windowOfClass(shell::reminderClass);
+            if (window) {
+                EXPECT_EQ(window->title, shell::reminderTitle);
+            }
+            return window;
+        }
+
         std::vector<std::string> journal(const std::string& name)
         {
             std::vector<std::string> lines;
@@ -207,6 +216,44 @@ namespace {
         ASSERT_EQ(waitForExit(*again), 0);
         ASSERT_TRUE(sync());
         EXPECT_EQ(pixel(screenshot("disabled"), bulletX, bulletY), rom::art::todayBackground);
+    }
+
+    TEST_F(ShellTest, AnAlarmDueDuringSleepWakesTheDeviceWithTheReminderWhichAPostedDestroyCloses)
+    {
+        auto status = device().status();
+        ASSERT_TRUE(status) << status.error();
+        const auto alarm = device().addAlarm(status.value().localTimeMs + 10 * 60'000, u"Dentist", u"");
+        ASSERT_TRUE(alarm) << alarm.error();
+        ASSERT_TRUE(device().power(emu::PowerAction::off));
+        ASSERT_TRUE(advance(9min));
+        EXPECT_FALSE(findReminder()) << "nothing shows before the alarm's time";
+
+        ASSERT_TRUE(advance(1min));
+        const auto reminder = findReminder();
+        ASSERT_TRUE(reminder);
+        EXPECT_TRUE(reminder->visible && reminder->foreground);
+        status = device().status();
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status.value().powerState, u"on") << "the reminder lights the screen";
+        const rom::ShellLayout layout = rom::ShellLayout::forScreen(480, 640, 192);
+        EXPECT_EQ(pixel(screenshot("reminder"), layout.reminder.left + 20, layout.reminder.top + 4),
+            rom::art::accent);
+
+        const auto pid = probe(u"closereminder");
+        ASSERT_TRUE(pid);
+        ASSERT_EQ(waitForExit(*pid), 0);
+        ASSERT_TRUE(sync());
+        EXPECT_FALSE(findReminder());
+        const auto desktop = windowOfClass(shell::desktopClass);
+        ASSERT_TRUE(desktop);
+        EXPECT_TRUE(desktop->foreground) << "the Today screen is in front again";
+
+        // The shell keeps working: the next alarm opens the pop-up again.
+        status = device().status();
+        ASSERT_TRUE(status);
+        ASSERT_TRUE(device().addAlarm(status.value().localTimeMs + 60'000, u"Call back", u""));
+        ASSERT_TRUE(advance(1min));
+        EXPECT_TRUE(findReminder());
     }
 
     TEST_F(ShellTest, CloseRequestEndsTheActiveSyncWindow)

@@ -3,11 +3,13 @@
 #include "emulator/rom/shell/DesktopWindow.h"
 #include "emulator/rom/shell/InputButton.h"
 #include "emulator/rom/shell/InputPanel.h"
+#include "emulator/rom/shell/ReminderWindow.h"
 #include "emulator/rom/shell/TaskBar.h"
 
 #include "platform/gfx/Screen.h"
 #include "platform/ipc/Protocol.h"
 #include "platform/kernel/DeviceConnection.h"
+#include "platform/kernel/Power.h"
 #include "platform/shell/ShellWindows.h"
 #include "platform/ui/MessageNumbers.h"
 #include "platform/ui/SurfaceMapping.h"
@@ -40,12 +42,14 @@ bool DeviceShell::start()
     messages_ = { ui::registerMessage(std::u16string(shell::shellHookMessage)),
         ui::registerMessage(std::u16string(shell::fullScreenMessage)),
         ui::registerMessage(std::u16string(shell::doneButtonMessage)),
-        ui::registerMessage(std::u16string(shell::inputPanelStateMessage)) };
+        ui::registerMessage(std::u16string(shell::inputPanelStateMessage)),
+        ui::registerMessage(std::u16string(shell::reminderDueMessage)) };
 
     desktop_ = std::make_unique<DesktopWindow>(*this);
     taskBar_ = std::make_unique<TaskBar>(*this);
     inputButton_ = std::make_unique<InputButton>(*this);
     inputPanel_ = std::make_unique<InputPanel>(*this);
+    reminder_ = std::make_unique<ReminderWindow>(*this);
     if (!desktop_->create(
             { std::u16string(shell::desktopClass), u"Desktop", ui::style::visible, 0, layout_.screen })
         || !taskBar_->create(
@@ -71,6 +75,7 @@ void DeviceShell::screenChanged()
     ui::setWindowPos(taskBar_->id(), 0, layout_.taskBar, keepPlace);
     ui::setWindowPos(inputButton_->id(), 0, layout_.inputButton, keepPlace);
     ui::setWindowPos(inputPanel_->id(), 0, layout_.inputPanel, keepPlace);
+    reminder_->relayout();
 }
 
 void DeviceShell::todayChanged()
@@ -109,6 +114,19 @@ void DeviceShell::requestDoneButton(ui::WindowId window, std::uint32_t state)
     if (state == shell::doneButtonShow || state == shell::doneButtonHide)
         states_.setDoneButton(window, state == shell::doneButtonShow);
     taskBar_->invalidate();
+}
+
+void DeviceShell::reminderDue(std::uint32_t notification)
+{
+    kernel::NotificationInfo info;
+    if (!kernel::getUserNotification(notification, info))
+        return;
+    // A reminder is for the user to see: a device that woke for it unattended lights its screen.
+    std::u16string state;
+    std::uint32_t flags = 0;
+    if (kernel::getSystemPowerState(state, flags) == ipc::errorSuccess && state != kernel::powerStateNameOn)
+        kernel::setSystemPowerState(kernel::powerStateNameOn, 0, 0);
+    reminder_->remind(info);
 }
 
 void DeviceShell::applyBars()

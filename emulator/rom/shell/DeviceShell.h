@@ -19,6 +19,7 @@ class DesktopWindow;
 class TaskBar;
 class InputButton;
 class InputPanel;
+class ReminderWindow;
 
 class DeviceShell {
 public:
@@ -38,6 +39,7 @@ public:
         std::uint32_t fullScreen = 0;
         std::uint32_t doneButton = 0;
         std::uint32_t inputPanelState = 0;
+        std::uint32_t reminderDue = 0;
     };
     const Messages& messages() const { return messages_; }
 
@@ -49,6 +51,8 @@ public:
     void windowDestroyed(ui::WindowId window);
     void requestFullScreen(ui::WindowId window, std::uint32_t flags);
     void requestDoneButton(ui::WindowId window, std::uint32_t state);
+    // A notification with the dialog action came due: the device lights up and shows "Reminder".
+    void reminderDue(std::uint32_t notification);
 
     // What the user does on the bars and the panel.
     void setInputPanel(bool up);
@@ -76,6 +80,7 @@ private:
     std::unique_ptr<TaskBar> taskBar_;
     std::unique_ptr<InputButton> inputButton_;
     std::unique_ptr<InputPanel> inputPanel_;
+    std::unique_ptr<ReminderWindow> reminder_;
 };
 
 } // namespace kv::rom

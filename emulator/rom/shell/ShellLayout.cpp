@@ -1,5 +1,6 @@
 #include "emulator/rom/shell/ShellLayout.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kv::rom {
@@ -8,6 +9,8 @@ namespace {
     constexpr int barHeight = 26;
     constexpr int inputButtonWidth = 36;
     constexpr int inputPanelHeight = 80;
+    constexpr int reminderMargin = 8;
+    constexpr int reminderHeight = 160;
 } // namespace
 
 int scaled(int logical, int dpi)
@@ -30,6 +33,9 @@ ShellLayout ShellLayout::forScreen(int width, int height, int dpi)
     layout.today = { 0, bar, width, height - bar };
     const int margin = scaled(2, dpi);
     layout.keyboard = { margin, margin, width - margin, panel - margin };
+    const int edge = scaled(reminderMargin, dpi);
+    layout.reminder = { edge, bar + edge, width - edge,
+        std::min(bar + edge + scaled(reminderHeight, dpi), height - bar - edge) };
     return layout;
 }
 

@@ -15,6 +15,7 @@ struct ShellLayout {
     gfx::Rect inputPanel; // above the bottom strip when shown
     gfx::Rect today; // between the two strips
     gfx::Rect keyboard; // the keys, in the input panel's own coordinates
+    gfx::Rect reminder; // the Reminder pop-up, in the upper part of the Today area
 
     static ShellLayout forScreen(int width, int height, int dpi);
 };

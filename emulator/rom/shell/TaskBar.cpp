@@ -119,6 +119,10 @@ std::uint32_t TaskBar::onMessage(std::uint32_t message, std::uint32_t wParam, st
         shell_.requestFullScreen(wParam, lParam);
         return 1;
     }
+    if (message == messages.reminderDue) {
+        shell_.reminderDue(wParam);
+        return 1;
+    }
     if (message == messages.doneButton) {
         shell_.requestDoneButton(wParam, lParam);
         return 1;

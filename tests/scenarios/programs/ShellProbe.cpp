@@ -9,6 +9,9 @@
 //   nullproc MILLISECONDS
 //       replaces the "MS_SIPBUTTON" window's procedure by its own null procedure, puts the old one
 //       back after MILLISECONDS (device time) and ends; logs "replaced" and "restored".
+//   closereminder
+//       posts WM_DESTROY to the "Dialog" window titled "Reminder", as the lock screen does; logs
+//       "posted" or "no reminder".
 //   todayrefresh
 //       sends the desktop the setting change that makes the Today screen read its items again.
 
@@ -81,6 +84,18 @@ int nullProcedureFor(Journal& journal, std::uint32_t milliseconds)
     return 0;
 }
 
+int closeReminder(Journal& journal)
+{
+    const ui::WindowId reminder = ui::findWindow(u"Dialog", u"Reminder");
+    if (!reminder) {
+        journal.line("no reminder");
+        return 1;
+    }
+    ui::postMessage(reminder, ui::message::destroy, 0, 0);
+    journal.line("posted");
+    return 0;
+}
+
 int todayRefresh(Journal& journal)
 {
     const ui::WindowId desktop = ui::findWindow(u"DesktopExplorerWindow", std::nullopt);
@@ -102,6 +117,8 @@ int main()
         return close(journal, kv::kernel::toUtf16(argument));
     if (command == "bluetooth")
         return bluetooth(journal);
+    if (command == "closereminder")
+        return closeReminder(journal);
     if (command == "todayrefresh")
         return todayRefresh(journal);
     if (command == "nullproc")
