@@ -9,6 +9,7 @@
 #include "platform/kernel/TextConversion.h"
 #include "platform/shell/RegistryValues.h"
 #include "platform/shell/ShellWindows.h"
+#include "platform/ui/MessageNumbers.h"
 #include "tests/harness/DeviceTest.h"
 #include "tests/harness/GoldenImage.h"
 
@@ -69,10 +70,14 @@ namespace {
 
         std::optional<std::uint32_t> probe(std::u16string_view command)
         {
-            if (!pushProgram(programs / "ShellProbe", u"\\Windows\\ShellProbe.exe"))
+            // Pushed once: a second copy over a running probe is refused by the host.
+            if (!probePushed_ && !pushProgram(programs / "ShellProbe", u"\\Windows\\ShellProbe.exe"))
                 return std::nullopt;
+            probePushed_ = true;
             return run(u"\\Windows\\ShellProbe.exe", command);
         }
+
+        bool probePushed_ = false;
 
         std::optional<emu::WindowSummary> findReminder()
         {
@@ -216,6 +221,44 @@ namespace {
         ASSERT_EQ(waitForExit(*again), 0);
         ASSERT_TRUE(sync());
         EXPECT_EQ(pixel(screenshot("disabled"), bulletX, bulletY), rom::art::todayBackground);
+    }
+
+    TEST_F(ShellTest, FullScreenWindowHidesTheBarsAlsoUnderItsMessageBoxAndTheyReturnWhenItCloses)
+    {
+        const auto button = windowOfClass(shell::inputButtonClass);
+        ASSERT_TRUE(button && tapCentre(*button) && panelUp());
+        auto barsShown = [&] {
+            const auto taskBar = windowOfClass(shell::taskBarClass);
+            const auto inputButton = windowOfClass(shell::inputButtonClass);
+            EXPECT_TRUE(taskBar && inputButton);
+            EXPECT_EQ(taskBar && taskBar->visible, inputButton && inputButton->visible)
+                << "the probe asks for both at once";
+            return taskBar && taskBar->visible;
+        };
+
+        const auto pid = probe(u"fullscreen");
+        ASSERT_TRUE(pid && sync());
+        EXPECT_EQ(journal("ShellProbe"), std::vector<std::string> { "full panel 0" });
+        EXPECT_FALSE(panelUp()) << "force down lowers the panel";
+        const auto box = windowOfClass(u"Dialog");
+        ASSERT_TRUE(box) << "the message box is up";
+        EXPECT_TRUE(box->foreground);
+        EXPECT_FALSE(barsShown()) << "a message box owned by the full-screen window keeps it full";
+
+        ASSERT_TRUE(pressKey(ui::key::enter));
+        ASSERT_TRUE(sync());
+        ASSERT_EQ(journal("ShellProbe").size(), 2u);
+        EXPECT_FALSE(barsShown()) << "the window in front again still wants the screen";
+        const fs::path full = screenshot("full");
+        EXPECT_NE(pixel(full, 240, 2), rom::art::barColor);
+
+        const auto closer = probe(u"close Full screen");
+        ASSERT_TRUE(closer);
+        ASSERT_EQ(waitForExit(*closer), 0);
+        ASSERT_EQ(waitForExit(*pid), 0);
+        ASSERT_TRUE(sync());
+        EXPECT_TRUE(barsShown());
+        EXPECT_EQ(pixel(screenshot("back"), 240, 2), rom::art::barColor);
     }
 
     TEST_F(ShellTest, AnAlarmDueDuringSleepWakesTheDeviceWithTheReminderWhichAPostedDestroyCloses)

@@ -12,6 +12,11 @@
 //   closereminder
 //       posts WM_DESTROY to the "Dialog" window titled "Reminder", as the lock screen does; logs
 //       "posted" or "no reminder".
+//   fullscreen
+//       opens a screen-sized window titled "Full screen", lowers the input panel with the
+//       force-down preference, asks the shell to hide the task bar, start icon and input-panel
+//       button for it (logs "full" and the panel's "on" flag), shows a message box over it (logs
+//       "box" once answered) and ends when the window is closed.
 //   todayrefresh
 //       sends the desktop the setting change that makes the Today screen read its items again.
 
@@ -21,7 +26,13 @@
 #include "platform/kernel/Process.h"
 #include "platform/kernel/TextConversion.h"
 #include "platform/kernel/Time.h"
+#include "platform/shell/FullScreen.h"
+#include "platform/shell/InputPanelState.h"
+#include "platform/shell/ShellWindows.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/MessageNumbers.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/WindowCalls.h"
 
 #include <fstream>
@@ -96,6 +107,29 @@ int closeReminder(Journal& journal)
     return 0;
 }
 
+class FullScreenWindow : public ui::Window {
+protected:
+    void onDestroy() override { ui::postQuitMessage(0); }
+};
+
+int fullScreen(Journal& journal)
+{
+    FullScreenWindow window;
+    if (!window.create({ u"FullScreenProbe", u"Full screen", ui::style::visible, 0, ui::screenRect() })) {
+        journal.line("no window");
+        return 1;
+    }
+    namespace shell = kv::shell;
+    const bool lowered = shell::setInputPanelPreference(window.id(), shell::InputPanelPreference::forceDown);
+    const bool full = shell::setFullScreen(
+        window.id(), shell::hideTaskBar | shell::hideStartIcon | shell::hideInputButton);
+    const auto panel = shell::inputPanelInfo();
+    journal.line(std::string(lowered && full ? "full" : "refused") + " panel "
+        + (panel ? std::to_string(panel->flags & shell::inputPanelOn) : "none"));
+    journal.line("box " + std::to_string(ui::messageBox(window.id(), u"Still full?", u"Probe", 0)));
+    return kv::ui::MessageLoop::run();
+}
+
 int todayRefresh(Journal& journal)
 {
     const ui::WindowId desktop = ui::findWindow(u"DesktopExplorerWindow", std::nullopt);
@@ -119,6 +153,8 @@ int main()
         return bluetooth(journal);
     if (command == "closereminder")
         return closeReminder(journal);
+    if (command == "fullscreen")
+        return fullScreen(journal);
     if (command == "todayrefresh")
         return todayRefresh(journal);
     if (command == "nullproc")
