@@ -24,6 +24,7 @@ public:
     // The window a hardware button goes to while game input is held; 0 when nobody holds it or the
     // holder has no window.
     std::uint32_t buttonTarget() const;
+    bool held() const { return holder_ != 0; }
 
 private:
     DeviceContext& device_;

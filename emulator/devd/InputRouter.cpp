@@ -3,6 +3,7 @@
 #include "emulator/devd/GameInputService.h"
 #include "emulator/devd/MessageService.h"
 #include "emulator/devd/PowerService.h"
+#include "emulator/devd/ShellService.h"
 #include "emulator/devd/WindowManager.h"
 
 #include "platform/ui/MessageNumbers.h"
@@ -56,12 +57,13 @@ namespace {
 } // namespace
 
 InputRouter::InputRouter(DeviceContext& device, WindowManager& windows, MessageService& messages,
-    PowerService& power, GameInputService& gameInput)
+    PowerService& power, GameInputService& gameInput, ShellService& shell)
     : device_(device)
     , windows_(windows)
     , messages_(messages)
     , power_(power)
     , gameInput_(gameInput)
+    , shell_(shell)
 {
 }
 
@@ -143,6 +145,8 @@ void InputRouter::keyStroke(std::uint8_t virtualKey, bool up)
             return;
     }
     const std::uint32_t gameTarget = isHardwareButton(virtualKey) ? gameInput_.buttonTarget() : 0;
+    if (!gameInput_.held() && shell_.takeButton(virtualKey, up))
+        return;
     if (const DeviceWindow* focus = windows.find(gameTarget ? gameTarget : windows.foreground()))
         messages_.post(
             *focus, up ? ui::message::keyUp : ui::message::keyDown, virtualKey, up ? 0xC0000001u : 1u, true);

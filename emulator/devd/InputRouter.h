@@ -14,12 +14,13 @@ namespace kv::devd {
 class GameInputService;
 class MessageService;
 class PowerService;
+class ShellService;
 class WindowManager;
 
 class InputRouter {
 public:
     InputRouter(DeviceContext& device, WindowManager& windows, MessageService& messages, PowerService& power,
-        GameInputService& gameInput);
+        GameInputService& gameInput, ShellService& shell);
 
     Answer<kv::ipc::ErrorReply> handle(const Caller& caller, const kv::ipc::RegisterHotKey& request);
     Answer<kv::ipc::ErrorReply> handle(const Caller& caller, const kv::ipc::UnregisterHotKey& request);
@@ -41,6 +42,7 @@ private:
     MessageService& messages_;
     PowerService& power_;
     GameInputService& gameInput_;
+    ShellService& shell_;
     HotKeyTable hotKeys_;
     std::uint32_t heldModifiers_ = 0;
     bool stylusDown_ = false;

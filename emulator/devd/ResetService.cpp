@@ -4,12 +4,11 @@
 #include "emulator/devd/NotificationService.h"
 #include "emulator/devd/PowerService.h"
 #include "emulator/devd/ProcessService.h"
+#include "emulator/devd/ShellService.h"
 #include "emulator/devd/SystemInfoService.h"
 #include "emulator/devd/WakeupService.h"
 #include "emulator/device/FactoryState.h"
-#include "platform/kernel/DeviceFiles.h"
 #include "platform/kernel/TextConversion.h"
-#include "platform/shell/Shortcut.h"
 
 #include <poll.h>
 
@@ -17,13 +16,9 @@ namespace kv::devd {
 
 using namespace kv::ipc;
 
-namespace {
-    constexpr std::u16string_view startUpFolder = u"\\Windows\\StartUp";
-} // namespace
-
 ResetService::ResetService(DeviceContext& device, ProcessService& processes, PowerService& power,
     WakeupService& wakeups, NotificationService& notifications, BluetoothService& bluetooth,
-    SystemInfoService& systemInfo)
+    SystemInfoService& systemInfo, ShellService& shell)
     : device_(device)
     , processes_(processes)
     , power_(power)
@@ -31,6 +26,7 @@ ResetService::ResetService(DeviceContext& device, ProcessService& processes, Pow
     , notifications_(notifications)
     , bluetooth_(bluetooth)
     , systemInfo_(systemInfo)
+    , shell_(shell)
 {
 }
 
@@ -70,7 +66,7 @@ std::string ResetService::reset(bool hard)
         systemInfo_.forgetSettings();
     }
     power_.turnOn();
-    runStartUpShortcuts();
+    shell_.bootAfterReset();
     return failure;
 }
 
@@ -88,26 +84,6 @@ void ResetService::endEveryProcess()
         while (process.running && ::poll(&ended, 1, -1) < 0 && errno == EINTR) { }
         if (table.reap(process))
             device_.events.processEnded(process);
-    }
-}
-
-void ResetService::runStartUpShortcuts()
-{
-    std::u16string pattern(startUpFolder);
-    pattern += u"\\*";
-    for (const kernel::FindEntry& entry : kernel::findFiles(pattern)) {
-        if (entry.attributes & kernel::attributeDirectory)
-            continue;
-        const std::u16string path = std::u16string(startUpFolder) + u"\\" + entry.name;
-        const auto target = kv::shell::readShortcut(path);
-        if (!target) {
-            device_.log.write(
-                device_.clock.now(), "start-up item " + kernel::toUtf8(path) + " is not a shortcut");
-            continue;
-        }
-        const kv::shell::ShortcutTarget parts = kv::shell::splitShortcutTarget(*target);
-        std::uint32_t error = 0;
-        processes_.start(parts.program, parts.arguments, error);
     }
 }
 

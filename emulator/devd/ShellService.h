@@ -1,6 +1,8 @@
 #pragma once
 
-// The shell's part of devd: the programs the registry lists for boot, and the registered task bar,
+// The shell's part of devd: the programs the registry lists for boot and, after a reset, those
+// again and the StartUp folder's shortcuts; the programs assigned to the hardware buttons; and
+// the registered task bar,
 // which hears with the registered message "SHELLHOOK" which top-level window came to the front
 // and which went away, and with "ShellReminderDue" which notification wants its reminder shown.
 
@@ -23,6 +25,13 @@ public:
     Answer<kv::ipc::ErrorReply> handle(const Caller& caller, const kv::ipc::RegisterTaskBar& request);
 
     void startBootPrograms();
+    // After a reset: the boot programs again when the device booted with them, then every
+    // shortcut in `\Windows\StartUp` with its arguments.
+    void bootAfterReset();
+
+    // A hardware button that nothing else took: with a program assigned to it, the press starts
+    // that program and both strokes are taken (true); without one the button is an ordinary key.
+    bool takeButton(std::uint8_t virtualKey, bool up);
 
     void windowActivated(const DeviceWindow& window);
     void windowDestroyed(const DeviceWindow& window);
@@ -30,6 +39,7 @@ public:
     void reminderDue(std::uint32_t notification);
 
 private:
+    void runStartUpShortcuts();
     void tellTaskBar(std::u16string_view message, std::uint32_t wParam, std::uint32_t lParam);
 
     DeviceContext& device_;
@@ -37,6 +47,7 @@ private:
     WindowManager& windows_;
     MessageService& messages_;
     std::uint32_t taskBar_ = 0;
+    bool bootedWithPrograms_ = false;
 };
 
 } // namespace kv::devd

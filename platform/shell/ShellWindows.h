@@ -52,4 +52,9 @@ inline constexpr std::uint32_t doneCommand = 1;
 inline constexpr std::u16string_view todayItemsKey = u"Software\\Microsoft\\Today\\Items";
 inline constexpr std::uint32_t todayRefresh = 0xF2;
 
+// HKEY_LOCAL_MACHINE: one subkey per assigned hardware button, named "40" and the button's virtual
+// key in upper-case hex ("40C1" for the first application button), whose default value (REG_SZ)
+// is the program to start, a device path in double quotes when it holds a blank, then arguments.
+inline constexpr std::u16string_view buttonAssignmentsKey = u"Software\\Microsoft\\Shell\\Keys";
+
 } // namespace kv::shell

@@ -9,6 +9,7 @@
 #include "platform/kernel/TextConversion.h"
 #include "platform/shell/RegistryValues.h"
 #include "platform/shell/ShellWindows.h"
+#include "platform/shell/Shortcut.h"
 #include "platform/ui/MessageNumbers.h"
 #include "tests/harness/DeviceTest.h"
 #include "tests/harness/GoldenImage.h"
@@ -297,6 +298,55 @@ namespace {
         ASSERT_TRUE(device().addAlarm(status.value().localTimeMs + 60'000, u"Call back", u""));
         ASSERT_TRUE(advance(1min));
         EXPECT_TRUE(findReminder());
+    }
+
+    TEST_F(ShellTest, HardwareButtonsStartTheirAssignedProgramsUnlessSomethingElseTakesThem)
+    {
+        const std::u16string service = u"\\Windows\\ServiceProbe.exe";
+        ASSERT_TRUE(pushProgram(programs / "ServiceProbe", service));
+        ASSERT_EQ(shell::writeRegistryString(kernel::RegistryRoot::localMachine,
+                      std::u16string(shell::buttonAssignmentsKey) + u"\\40C1", u"", service + u" version"),
+            kernel::regSuccess);
+        auto started = [&] { return deviceFileLines(u"\\ServiceProbe.log"); };
+
+        ASSERT_TRUE(pressKey(ui::key::app6) && sync());
+        EXPECT_TRUE(started().empty()) << "a button without a program is an ordinary key";
+        ASSERT_TRUE(pressKey(ui::key::app1) && sync());
+        const auto lines = started();
+        ASSERT_FALSE(lines.empty()) << "the assigned program did not start";
+        EXPECT_EQ(lines.front(), "started version") << "the assigned program runs with its arguments";
+
+        const auto holder = probe(u"gameinput 1000");
+        ASSERT_TRUE(holder && sync());
+        ASSERT_EQ(journal("ShellProbe"), std::vector<std::string> { "held" });
+        const std::size_t before = started().size();
+        ASSERT_TRUE(pressKey(ui::key::app1) && sync());
+        EXPECT_EQ(started().size(), before) << "game input takes the buttons from the shell";
+        ASSERT_TRUE(advance(1s));
+        ASSERT_EQ(waitForExit(*holder), 0);
+        ASSERT_TRUE(pressKey(ui::key::app1) && sync());
+        EXPECT_GT(started().size(), before);
+    }
+
+    TEST_F(ShellTest, SoftResetBootsTheShellAgainAndRunsStartUpShortcutsWithTheirArguments)
+    {
+        ASSERT_TRUE(pushProgram(programs / "ServiceProbe", u"\\Windows\\ServiceProbe.exe"));
+        ASSERT_TRUE(writeDeviceFile(
+            u"\\Windows\\StartUp\\Probe.lnk", shell::shortcutText(u"\\Windows\\ServiceProbe.exe idle")));
+        const auto before = windowOfClass(shell::taskBarClass);
+        ASSERT_TRUE(before);
+
+        ASSERT_TRUE(device().reset(false));
+        ASSERT_TRUE(sync());
+        const auto lines = deviceFileLines(u"\\ServiceProbe.log");
+        ASSERT_FALSE(lines.empty()) << "the StartUp shortcut did not run";
+        EXPECT_EQ(lines.front(), "started idle");
+        const auto after = windowOfClass(shell::taskBarClass);
+        ASSERT_TRUE(after) << "the shell comes back with the boot";
+        EXPECT_NE(after->id, before->id);
+        const auto desktop = windowOfClass(shell::desktopClass);
+        ASSERT_TRUE(desktop);
+        EXPECT_TRUE(desktop->visible);
     }
 
     TEST_F(ShellTest, CloseRequestEndsTheActiveSyncWindow)

@@ -17,6 +17,8 @@
 //       force-down preference, asks the shell to hide the task bar, start icon and input-panel
 //       button for it (logs "full" and the panel's "on" flag), shows a message box over it (logs
 //       "box" once answered) and ends when the window is closed.
+//   gameinput MILLISECONDS
+//       holds game input for MILLISECONDS (device time); logs "held" or "refused", then "released".
 //   todayrefresh
 //       sends the desktop the setting change that makes the Today screen read its items again.
 
@@ -27,6 +29,7 @@
 #include "platform/kernel/TextConversion.h"
 #include "platform/kernel/Time.h"
 #include "platform/shell/FullScreen.h"
+#include "platform/shell/GameInput.h"
 #include "platform/shell/InputPanelState.h"
 #include "platform/shell/ShellWindows.h"
 #include "platform/ui/MessageBox.h"
@@ -130,6 +133,19 @@ int fullScreen(Journal& journal)
     return kv::ui::MessageLoop::run();
 }
 
+int holdGameInput(Journal& journal, std::uint32_t milliseconds)
+{
+    if (!kv::shell::openGameInput()) {
+        journal.line("refused");
+        return 1;
+    }
+    journal.line("held");
+    kv::kernel::sleep(milliseconds);
+    kv::shell::closeGameInput();
+    journal.line("released");
+    return 0;
+}
+
 int todayRefresh(Journal& journal)
 {
     const ui::WindowId desktop = ui::findWindow(u"DesktopExplorerWindow", std::nullopt);
@@ -155,6 +171,8 @@ int main()
         return closeReminder(journal);
     if (command == "fullscreen")
         return fullScreen(journal);
+    if (command == "gameinput")
+        return holdGameInput(journal, static_cast<std::uint32_t>(std::stoul(argument)));
     if (command == "todayrefresh")
         return todayRefresh(journal);
     if (command == "nullproc")
