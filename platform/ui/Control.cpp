@@ -253,8 +253,15 @@ bool Control::invalidate(bool erase)
     return window && isVisible() && window->invalidateArea(windowRect(), erase);
 }
 
+void Control::repaintOnce()
+{
+    if (redraw_ && !repaintPending_)
+        repaintPending_ = invalidate();
+}
+
 void Control::paintInto(gfx::DeviceContext& context)
 {
+    repaintPending_ = false;
     MessagePayload<gfx::DeviceContext> payload(context);
     handleMessage(message::paint, payload.key(), 0);
 }
@@ -264,6 +271,12 @@ std::uint32_t Control::handleMessage(std::uint32_t message, std::uint32_t wParam
     if (message == message::paint) {
         if (gfx::DeviceContext* context = MessagePayload<gfx::DeviceContext>::find(wParam))
             onPaint(*context, clientRect());
+        return 0;
+    }
+    if (message == message::setRedraw) {
+        redraw_ = wParam != 0;
+        if (redraw_)
+            repaintOnce();
         return 0;
     }
     return WindowBase::handleMessage(message, wParam, lParam);

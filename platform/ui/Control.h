@@ -104,6 +104,9 @@ protected:
     virtual void onFontChanged() { }
     // The item state of owner drawing: disabled, focus.
     std::uint32_t drawState() const;
+    // Asks for one repaint however many changes come before it (a list filled row by row), and
+    // none while the set-redraw message has switched redrawing off.
+    void repaintOnce();
 
 private:
     friend class WindowBase;
@@ -115,6 +118,8 @@ private:
     gfx::Rect rect_;
     gfx::Font font_;
     std::uint32_t resource_ = 0;
+    bool repaintPending_ = false;
+    bool redraw_ = true;
 };
 
 } // namespace kv::ui

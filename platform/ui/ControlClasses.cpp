@@ -11,6 +11,7 @@
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/Static.h"
 #include "platform/ui/Trackbar.h"
+#include "platform/ui/TreeView.h"
 
 #include <mutex>
 #include <string>
@@ -41,6 +42,7 @@ namespace {
             { std::u16string(controlClass::progressBar), factoryOf<ProgressBar>() },
             { std::u16string(controlClass::trackbar), factoryOf<Trackbar>() },
             { std::u16string(controlClass::listView), factoryOf<ListView>() },
+            { std::u16string(controlClass::treeView), factoryOf<TreeView>() },
         };
     };
 

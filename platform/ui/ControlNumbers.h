@@ -10,6 +10,7 @@ namespace kv::ui {
 
 namespace message {
     inline constexpr std::uint32_t enable = 0x000A;
+    inline constexpr std::uint32_t setRedraw = 0x000B;
     inline constexpr std::uint32_t drawItem = 0x002B;
     inline constexpr std::uint32_t notify = 0x004E;
     inline constexpr std::uint32_t initDialog = 0x0110;

@@ -59,13 +59,7 @@ void ListView::layOut()
     if (images_ || (extendedStyle_ & listViewExtendedStyle::checkBoxes))
         rowHeight_ = std::max(rowHeight_, icon + 2);
     scroll_.setRows(itemCount(), countPerPage());
-    repaint();
-}
-
-void ListView::repaint()
-{
-    if (redraw_ && !repaintPending_)
-        repaintPending_ = invalidate();
+    repaintOnce();
 }
 
 void ListView::setExtendedStyle(std::uint32_t style)
@@ -90,7 +84,7 @@ void ListView::setImageList(const ImageList* images)
 void ListView::setHeaderImageList(const ImageList* images)
 {
     headerImages_ = images;
-    repaint();
+    repaintOnce();
 }
 
 int ListView::insertColumn(int index, const ListViewColumn& column)
@@ -104,7 +98,7 @@ int ListView::insertColumn(int index, const ListViewColumn& column)
         for (Item& item : items_)
             if (static_cast<int>(item.texts.size()) > at)
                 item.texts.insert(item.texts.begin() + at, std::u16string {});
-    repaint();
+    repaintOnce();
     return at;
 }
 
@@ -116,7 +110,7 @@ bool ListView::deleteColumn(int index)
     for (Item& item : items_)
         if (index > 0 && static_cast<int>(item.texts.size()) > index)
             item.texts.erase(item.texts.begin() + index);
-    repaint();
+    repaintOnce();
     return true;
 }
 
@@ -132,7 +126,7 @@ bool ListView::setColumnWidth(int index, int width)
     if (index < 0 || index >= columnCount() || width < 0)
         return false;
     columns_[static_cast<std::size_t>(index)].width = width;
-    repaint();
+    repaintOnce();
     return true;
 }
 
@@ -141,7 +135,7 @@ bool ListView::setColumnImage(int index, int image)
     if (index < 0 || index >= columnCount())
         return false;
     columns_[static_cast<std::size_t>(index)].image = image;
-    repaint();
+    repaintOnce();
     return true;
 }
 
@@ -161,7 +155,7 @@ int ListView::insertItem(int index, std::u16string text, int image, std::uint32_
         ++anchor_;
     scroll_.setRows(itemCount(), countPerPage());
     notify(notification::listViewInsertItem, at);
-    repaint();
+    repaintOnce();
     return at;
 }
 
@@ -178,7 +172,7 @@ bool ListView::deleteItem(int item)
     else if (anchor_ > item)
         --anchor_;
     scroll_.setRows(itemCount(), countPerPage());
-    repaint();
+    repaintOnce();
     return true;
 }
 
@@ -191,7 +185,7 @@ void ListView::deleteAllItems()
     items_.clear();
     anchor_ = -1;
     scroll_.setRows(0, countPerPage());
-    repaint();
+    repaintOnce();
 }
 
 std::u16string ListView::itemText(int item, int subItem) const
@@ -211,7 +205,7 @@ bool ListView::setItemText(int item, int subItem, std::u16string text)
     if (static_cast<int>(texts.size()) <= subItem)
         texts.resize(static_cast<std::size_t>(subItem) + 1);
     texts[static_cast<std::size_t>(subItem)] = std::move(text);
-    repaint();
+    repaintOnce();
     return true;
 }
 
@@ -225,7 +219,7 @@ bool ListView::setItemImage(int item, int image)
     if (!hasItem(item))
         return false;
     items_[static_cast<std::size_t>(item)].image = image;
-    repaint();
+    repaintOnce();
     return true;
 }
 
@@ -282,7 +276,7 @@ void ListView::changeState(int item, std::uint32_t state, std::uint32_t mask)
     change.newState = after;
     change.param = items_[static_cast<std::size_t>(item)].param;
     notifyParent(change);
-    repaint();
+    repaintOnce();
 }
 
 bool ListView::isChecked(int item) const
@@ -326,7 +320,7 @@ bool ListView::sortItems(const Compare& compare)
     std::stable_sort(items_.begin(), items_.end(),
         [&compare](const Item& a, const Item& b) { return compare(a.param, b.param) < 0; });
     anchor_ = nextItem(-1, nextItem::focused);
-    repaint();
+    repaintOnce();
     return true;
 }
 
@@ -391,7 +385,7 @@ bool ListView::ensureVisible(int item)
     if (!hasItem(item))
         return false;
     if (scroll_.ensureVisible(item))
-        repaint();
+        repaintOnce();
     return true;
 }
 
@@ -471,13 +465,13 @@ void ListView::onStylusDown(int x, int y)
     bool moved = false;
     if (scroll_.stylusDown(barArea(), point, moved)) {
         if (moved)
-            repaint();
+            repaintOnce();
         return;
     }
     if (headerArea().contains(point)) {
         if (!(style() & style::listViewNoSortHeader))
             pressedColumn_ = columnAt(x);
-        repaint();
+        repaintOnce();
         return;
     }
     if (!rowArea().contains(point))
@@ -496,7 +490,7 @@ void ListView::onStylusMove(int x, int y)
 {
     if (scroll_.dragging()) {
         if (scroll_.stylusMove(barArea(), { x, y }))
-            repaint();
+            repaintOnce();
         return;
     }
     if (!selecting_)
@@ -518,7 +512,7 @@ void ListView::onStylusUp(int x, int y)
     if (pressedColumn_ >= 0) {
         const int column = pressedColumn_;
         pressedColumn_ = -1;
-        repaint();
+        repaintOnce();
         if (headerArea().contains({ x, y }) && columnAt(x) == column)
             notify(notification::listViewColumnClick, -1, column);
         return;
@@ -570,18 +564,17 @@ void ListView::onKeyDown(std::uint32_t key)
 void ListView::onSetFocus(WindowId)
 {
     notify(notification::setFocus, -1);
-    repaint();
+    repaintOnce();
 }
 
 void ListView::onKillFocus(WindowId)
 {
     notify(notification::killFocus, -1);
-    repaint();
+    repaintOnce();
 }
 
 void ListView::onPaint(gfx::DeviceContext& context, const gfx::Rect&)
 {
-    repaintPending_ = false;
     context.fillRect(clientRect(), solid(sysColor::window));
     if (style() & style::border)
         context.frameRect(clientRect(), solid(sysColor::windowFrame));
@@ -708,7 +701,7 @@ void ListView::paintCell(gfx::DeviceContext& context, int item, int subItem, con
         const bool focused = hasFocus();
         const gfx::Rect band { subItem == 0 ? label.left - padding / 2 : cell.left, cell.top, cell.right,
             cell.bottom };
-        context.fillRect(band, solid(focused ? sysColor::highlight : sysColor::buttonFace));
+        context.fillRect(band, solid(focused ? sysColor::highlight : sysColor::light3d));
         ink = systemColor(focused ? sysColor::highlightText : sysColor::windowText);
     }
     context.setBackgroundMode(gfx::BackgroundMode::Transparent);
@@ -727,11 +720,6 @@ std::uint32_t ListView::onMessage(std::uint32_t message, std::uint32_t wParam, s
     const int index = static_cast<std::int32_t>(wParam);
     auto answer = [](int value) { return static_cast<std::uint32_t>(value); };
     switch (message) {
-    case message::setRedraw:
-        redraw_ = wParam != 0;
-        if (redraw_)
-            repaint();
-        return 0;
     case message::listViewGetItemCount:
         return answer(itemCount());
     case message::listViewDeleteItem:

@@ -144,8 +144,6 @@ private:
     gfx::Rect rowOf(int item) const;
     int columnAt(int x) const;
     void layOut();
-    // Repaints once for any number of changes before the next paint.
-    void repaint();
     void changeState(int item, std::uint32_t state, std::uint32_t mask);
     std::uint32_t notify(std::uint32_t code, int item, int subItem = 0, gfx::Point at = {});
     // A tap's choice: the item alone, or (dragging in a multi-selection list) the run from the anchor.
@@ -167,8 +165,6 @@ private:
     int pressedColumn_ = -1;
     bool selecting_ = false;
     bool rowTap_ = false;
-    bool repaintPending_ = false;
-    bool redraw_ = true;
 };
 
 } // namespace kv::ui

@@ -49,7 +49,6 @@ namespace columnFormat {
 } // namespace columnFormat
 
 namespace message {
-    inline constexpr std::uint32_t setRedraw = 0x000B;
     inline constexpr std::uint32_t listViewGetItemCount = 0x1004;
     inline constexpr std::uint32_t listViewDeleteItem = 0x1008;
     inline constexpr std::uint32_t listViewDeleteAllItems = 0x1009;
