@@ -87,6 +87,16 @@ struct BluetoothState {
     bool utilityLibrary = false; // else the tray-driven stack
 };
 
+enum class CallAction { show, incoming, answer, end, missed, busy };
+
+// The cellular line as the console sees it: the call in progress, if any.
+struct CallState {
+    bool phone = false; // the profile has a cellular line
+    std::uint32_t call = 0; // 0: none
+    std::uint32_t state = 0; // the line's call state (offering 0x2, connected 0x100, ...)
+    std::u16string number; // empty: withheld
+};
+
 struct ProcessInfo {
     std::uint32_t pid = 0; // device process id
     std::u16string modulePath; // device path of the program
@@ -213,6 +223,10 @@ public:
     virtual ControlStatus reset(bool hard) = 0;
     // Shows the radio, after setting its mode when one is given.
     virtual ControlResult<BluetoothState> bluetooth(std::optional<std::uint32_t> mode) = 0;
+    // Telephony (PhoneControl.cpp): rings, answers, ends or shows the call. An empty number rings
+    // with the caller id withheld; `data` rings a data call.
+    virtual ControlResult<CallState> phoneCall(CallAction action, const std::u16string& number, bool data)
+        = 0;
 };
 
 } // namespace kv::emu

@@ -42,6 +42,7 @@ public:
     ControlResult<std::vector<SoundPlayed>> sounds() override;
     ControlStatus reset(bool hard) override;
     ControlResult<BluetoothState> bluetooth(std::optional<std::uint32_t> mode) override;
+    ControlResult<CallState> phoneCall(CallAction action, const std::u16string& number, bool data) override;
 
 private:
     explicit DeviceControlClient(kv::ipc::RequestChannel channel)

@@ -103,6 +103,7 @@ CommandTable makeCommandTable()
     addWindowCommands(table);
     addViewCommands(table);
     addServiceCommands(table);
+    addPhoneCommands(table);
     return table;
 }
 

@@ -113,5 +113,6 @@ void addFileCommands(CommandTable& table);
 void addWindowCommands(CommandTable& table);
 void addViewCommands(CommandTable& table);
 void addServiceCommands(CommandTable& table);
+void addPhoneCommands(CommandTable& table);
 
 } // namespace kv::emu::devctl

@@ -26,6 +26,7 @@ DeviceServices::DeviceServices(
     , resets(device, processes, power, wakeups, notifications, bluetooth, systemInfo, shell)
     , settler(device, processes, settleTimeout)
     , shell(device, processes, windows, messages)
+    , phone(device, windows, messages)
     , screenWatch(device, windows, screen)
 {
 }

@@ -16,6 +16,7 @@
 #include "emulator/devd/ModuleService.h"
 #include "emulator/devd/MutexService.h"
 #include "emulator/devd/NotificationService.h"
+#include "emulator/devd/PhoneService.h"
 #include "emulator/devd/PowerService.h"
 #include "emulator/devd/ProcessService.h"
 #include "emulator/devd/ResetService.h"
@@ -79,6 +80,7 @@ public:
     ResetService resets;
     Settler settler;
     ShellService shell;
+    PhoneService phone;
     ScreenWatchService screenWatch; // last, so that its look after each turn sees the others' changes
 
     // Every service, in the order they hear of events.
@@ -86,7 +88,7 @@ public:
     {
         return std::tie(processes, mutexes, time, screen, windows, messages, input, trees, status, power,
             wakeups, notifications, sound, bluetooth, systemInfo, modules, gameInput, resets, settler, shell,
-            screenWatch);
+            phone, screenWatch);
     }
 
     template<typename Request>

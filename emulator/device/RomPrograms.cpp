@@ -21,12 +21,20 @@ namespace {
         const char* fileName; // in the build tree and in \Windows
         std::uint32_t bootOrder;
         bool trayStackOnly;
+        bool phoneOnly = false;
     };
     constexpr RomProgram romPrograms[] = {
         { "shell.exe", 50, false },
         { "activesync.exe", 60, false },
         { "bttray.exe", 70, true },
+        { "cprog.exe", 80, false, true },
     };
+
+    bool belongsOn(const RomProgram& program, const DeviceProfile& profile)
+    {
+        return (!program.trayStackOnly || hasTrayBluetoothStack(profile))
+            && (!program.phoneOnly || profile.phoneEdition);
+    }
 
     struct TodayItem {
         std::u16string_view name;
@@ -72,7 +80,7 @@ bool hasTrayBluetoothStack(const DeviceProfile& profile)
 ControlStatus installRomFiles(const fs::path& root, const DeviceProfile& profile)
 {
     for (const RomProgram& program : romPrograms) {
-        if (program.trayStackOnly && !hasTrayBluetoothStack(profile))
+        if (!belongsOn(program, profile))
             continue;
         if (ControlStatus copied
             = copyProgram(romProgramFolder() / program.fileName, root / "Windows" / program.fileName);
@@ -85,7 +93,7 @@ ControlStatus installRomFiles(const fs::path& root, const DeviceProfile& profile
 kernel::RegResult writeRomRegistry(const DeviceProfile& profile)
 {
     for (const RomProgram& program : romPrograms) {
-        if (program.trayStackOnly && !hasTrayBluetoothStack(profile))
+        if (!belongsOn(program, profile))
             continue;
         if (!addBootProgram(program.bootOrder, u"\\Windows\\" + kernel::toUtf16(program.fileName)))
             return kernel::regIoFailed;

@@ -14,14 +14,17 @@
 #include <string>
 #include <vector>
 
-namespace kv::ipc {
-
 // Declares a request's id, its name in log lines, its reply type and how many descriptors it carries.
 #define KV_REQUEST(requestId, requestName, ReplyType, descriptors)                                           \
     static constexpr std::uint16_t id = requestId;                                                           \
     static constexpr const char* name = requestName;                                                         \
     static constexpr std::size_t descriptorCount = descriptors;                                              \
     using Reply = ReplyType;
+
+// Declared in a file of their own, with the macro above; the lists below name them.
+#include "platform/ipc/PhoneProtocol.h"
+
+namespace kv::ipc {
 
 inline constexpr std::uint32_t protocolVersion = 1;
 
@@ -757,7 +760,9 @@ using DeviceRequests = MessageList<Hello, GetTime, Sleep, RegisterThread, Cancel
     GetPowerStatus, GetMemoryStatus, GetIdleTime, GetPowerState, SetPowerState, RunAppAtEvent, RunAppAtTime,
     GetNotificationHandles, GetNotification, SetNotification, PlaySound, SetLed, GetLedCount, SetCleanRebootFlag,
     Reboot, GetBluetoothMode, SetBluetoothMode, GetVersion, GetWorkArea, SetWorkArea, SnapshotProcesses,
-    SnapshotModules, ReportModule, OpenGameInput, CloseGameInput, RegisterTaskBar>;
+    SnapshotModules, ReportModule, OpenGameInput, CloseGameInput, RegisterTaskBar,
+    LineInitialize, LineShutdown, LineGetDeviceCaps, LineOpen, LineClose, LineGetCalls, LineGetCallStatus,
+    LineGetCallInfo, LineSetCallPrivilege, LineAnswer, LineDrop, LineTakeEvents>;
 static_assert(idsUnique(DeviceRequests {}), "two device requests share an id");
 
 // ---- control socket: requests from devctl and the test harness -----------------------------
@@ -1056,7 +1061,8 @@ struct Bluetooth {
 using ControlRequests = MessageList<ControlHello, QueryStatus, Shutdown, RunProgram, ListProcesses,
     KillProcess, WaitProcess, AdvanceClock, SyncDevice, SetLocalTime, ListWindows, Tap, PressKey, TypeText,
     Screenshot, Rotate, WindowTree, WatchScreen, StylusEvent, SetPower, SetBattery, SetAcLine,
-    SetAvailableMemory, SetCpuLoad, AddAlarm, ListNotifications, ListSounds, ResetDevice, Bluetooth>;
+    SetAvailableMemory, SetCpuLoad, AddAlarm, ListNotifications, ListSounds, ResetDevice, Bluetooth,
+    PhoneCall>;
 static_assert(idsUnique(ControlRequests {}), "two control requests share an id");
 
 } // namespace kv::ipc
