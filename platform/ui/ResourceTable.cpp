@@ -50,6 +50,12 @@ const ToolBarResource* findToolBar(ResourceId id, const ResourceTable& table)
     return findById(table.toolBars, id);
 }
 
+const DialogTemplate* findDialogTemplate(ResourceId id, const ResourceTable& table)
+{
+    const DialogResource* found = findById(table.dialogs, id);
+    return found ? found->layout : nullptr;
+}
+
 gfx::Bitmap loadBitmap(ResourceId id, const ResourceTable& table)
 {
     const BitmapResource* found = findById(table.bitmaps, id);

@@ -7,6 +7,7 @@
 
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Color.h"
+#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Icon.h"
 
 #include <cstdint>
@@ -52,12 +53,19 @@ struct StringResource {
     std::u16string_view text;
 };
 
+// A dialog template by number, for screens laid out again from another template of theirs.
+struct DialogResource {
+    ResourceId id = 0;
+    const DialogTemplate* layout = nullptr;
+};
+
 struct ResourceTable {
     std::span<const RawDataResource> rawData;
     std::span<const BitmapResource> bitmaps;
     std::span<const IconResource> icons;
     std::span<const ToolBarResource> toolBars;
     std::span<const StringResource> strings;
+    std::span<const DialogResource> dialogs;
 };
 
 // The running program's resources; an empty table until a program registers its own. The table
@@ -69,6 +77,7 @@ std::optional<std::span<const std::uint8_t>> findRawData(
     ResourceId id, const ResourceTable& table = programResources());
 std::optional<std::u16string_view> loadString(ResourceId id, const ResourceTable& table = programResources());
 const ToolBarResource* findToolBar(ResourceId id, const ResourceTable& table = programResources());
+const DialogTemplate* findDialogTemplate(ResourceId id, const ResourceTable& table = programResources());
 // The null bitmap or icon when the number is missing or its bytes do not decode.
 gfx::Bitmap loadBitmap(ResourceId id, const ResourceTable& table = programResources());
 Icon loadIcon(ResourceId id, const ResourceTable& table = programResources());

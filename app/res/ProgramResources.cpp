@@ -1,0 +1,34 @@
+#include "app/res/ProgramResources.h"
+
+#include "app/res/LockScreenTemplates.h"
+#include "app/res/ProgramImages.h"
+#include "app/res/ResourceNumbers.h"
+
+namespace kv::res {
+
+namespace {
+
+    constexpr std::uint16_t inputPanelCommands[] = { command::toggleInputPanel };
+    constexpr std::uint16_t saveCancelCommands[]
+        = { command::save, command::cancel, command::toggleInputPanel };
+
+    // The strips are drawn at twice their 96-dpi size, sharp on the 192-dpi screens.
+    constexpr ui::ToolBarResource toolBars[] = {
+        { toolBar::inputPanel, 32, 30, inputPanelCommands },
+        { toolBar::saveCancel, 32, 30, saveCancelCommands },
+    };
+
+    constexpr ui::DialogResource dialogs[] = {
+        { dialog::aboutBox, &aboutBoxTemplate },
+        { dialog::waitNotice, &waitNoticeTemplate },
+    };
+
+} // namespace
+
+const ui::ResourceTable& programResources()
+{
+    static const ui::ResourceTable table { skinImages(), toolBarImages(), {}, toolBars, {}, dialogs };
+    return table;
+}
+
+} // namespace kv::res
