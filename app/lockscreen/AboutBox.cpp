@@ -1,5 +1,6 @@
 #include "app/lockscreen/AboutBox.h"
 
+#include "app/lockscreen/Scale.h"
 #include "app/lockscreen/SkinImages.h"
 #include "app/res/LockScreenTemplates.h"
 #include "platform/ui/MessageNumbers.h"
@@ -22,7 +23,14 @@ AboutBox::AboutBox()
 bool AboutBox::onInitDialog()
 {
     MakeFullScreen(false);
+    layOut();
+    recordOrientation();
     return true;
+}
+
+void AboutBox::layOut()
+{
+    RelayoutFromTemplate(IsLandscape() ? res::dialog::aboutBoxLandscape : res::dialog::aboutBox);
 }
 
 void AboutBox::onActivate(std::uint32_t state, ui::WindowId other)
@@ -32,12 +40,14 @@ void AboutBox::onActivate(std::uint32_t state, ui::WindowId other)
         MakeFullScreen(false);
 }
 
-void AboutBox::onSettingChange(std::uint32_t flags, std::uint32_t detail)
+void AboutBox::onSize(int width, int height)
 {
-    // The screen may have turned: cover it again; the logo moves with the next paint.
-    SkinnedDialog::onSettingChange(flags, detail);
-    MakeFullScreen(false);
-    invalidate();
+    const bool turned = orientationChanged();
+    SkinnedDialog::onSize(width, height);
+    if (turned) {
+        layOut();
+        invalidate();
+    }
 }
 
 void AboutBox::onPaint(gfx::DeviceContext& context, const gfx::Rect& update)

@@ -19,8 +19,12 @@ public:
 protected:
     bool onInitDialog() override;
     void onActivate(std::uint32_t state, ui::WindowId other) override;
-    void onSettingChange(std::uint32_t flags, std::uint32_t detail) override;
+    void onSize(int width, int height) override;
     void onPaint(gfx::DeviceContext& context, const gfx::Rect& update) override;
+
+private:
+    // The controls' places for the screen as it is.
+    void layOut();
 };
 
 } // namespace kv

@@ -53,19 +53,25 @@ void SkinnedDialog::MakeFullScreen(bool hideInputButton)
         ui::setWindowLong(
             id(), ui::windowLong::style, style() & ~(horizontalScrollStyle | verticalScrollStyle));
 
-    const gfx::Rect screen = ui::screenRect();
-    int height = screen.height();
-    if (commandBar_.alive() && commandBar_.isVisible()) {
-        height -= commandBar_.barHeight();
-        ui::setWindowPos(id(), ui::position::topMost, gfx::Rect::fromSize(0, 0, screen.width(), height), 0);
-    }
-    const gfx::Rect wanted = gfx::Rect::fromSize(0, 0, screen.width(), height);
+    const gfx::Rect wanted = fullScreenArea();
+    if (commandBar_.alive() && commandBar_.isVisible())
+        ui::setWindowPos(id(), ui::position::topMost, wanted, 0);
     if (clientRect().width() != wanted.width() || clientRect().height() != wanted.height()) {
         ui::setWindowPos(id(), ui::position::topMost, wanted, 0);
         toFront();
     }
     toFront();
     closeReminderPopup();
+    fullScreen_ = true;
+}
+
+gfx::Rect SkinnedDialog::fullScreenArea() const
+{
+    const gfx::Rect screen = ui::screenRect();
+    int height = screen.height();
+    if (commandBar_.alive() && commandBar_.isVisible())
+        height -= commandBar_.barHeight();
+    return gfx::Rect::fromSize(0, 0, screen.width(), height);
 }
 
 void SkinnedDialog::closeReminderPopup()
@@ -243,6 +249,10 @@ void SkinnedDialog::onSettingChange(std::uint32_t flags, std::uint32_t detail)
 {
     ui::Dialog::onSettingChange(flags, detail);
     layoutCommandBar();
+    // The screen may have turned: a full-screen dialog covers it again, behind whatever is in front,
+    // and hears of its new size.
+    if (fullScreen_)
+        move(fullScreenArea());
 }
 
 void SkinnedDialog::onDestroy()

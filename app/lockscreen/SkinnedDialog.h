@@ -98,6 +98,8 @@ protected:
     void onDestroy() override;
 
 private:
+    // The screen less a visible command bar.
+    gfx::Rect fullScreenArea() const;
     void drawImage(gfx::DeviceContext& context, const gfx::Bitmap& image, const gfx::Rect& target,
         gfx::ColorRef keyColour) const;
 
@@ -107,6 +109,7 @@ private:
     int orientation_ = 2;
     ui::CommandBar commandBar_;
     CommandBarKind commandBarKind_ = CommandBarKind::inputPanel;
+    bool fullScreen_ = false;
 };
 
 } // namespace kv

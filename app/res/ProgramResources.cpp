@@ -20,6 +20,7 @@ namespace {
 
     constexpr ui::DialogResource dialogs[] = {
         { dialog::aboutBox, &aboutBoxTemplate },
+        { dialog::aboutBoxLandscape, &aboutBoxLandscapeTemplate },
         { dialog::waitNotice, &waitNoticeTemplate },
     };
 

@@ -9,6 +9,7 @@ namespace kv::res {
 
 namespace dialog {
     inline constexpr std::uint16_t aboutBox = 168;
+    inline constexpr std::uint16_t aboutBoxLandscape = 169;
     inline constexpr std::uint16_t waitNotice = 293;
 } // namespace dialog
 

@@ -65,7 +65,7 @@ struct ResourceTable {
     std::span<const IconResource> icons;
     std::span<const ToolBarResource> toolBars;
     std::span<const StringResource> strings;
-    std::span<const DialogResource> dialogs;
+    std::span<const DialogResource> dialogs = {};
 };
 
 // The running program's resources; an empty table until a program registers its own. The table

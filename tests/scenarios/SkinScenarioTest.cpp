@@ -1,0 +1,223 @@
+// The skinned screens on a running device: a probe program shows a skinned dialog with image
+// buttons, the about box and the wait notice with the program's resources and the built-in skin;
+// the tests tap, hold and turn the screen and compare key screens with their golden images.
+
+#include "platform/gfx/Color.h"
+#include "platform/gfx/ImageDecoder.h"
+#include "platform/kernel/TextConversion.h"
+#include "platform/shell/ShellWindows.h"
+#include "tests/harness/DeviceTest.h"
+#include "tests/harness/GoldenImage.h"
+
+#include <algorithm>
+
+namespace kv::test {
+namespace {
+
+    namespace fs = std::filesystem;
+    using Phase = emu::DeviceControl::StylusPhase;
+    using Orientation = emu::DeviceControl::Orientation;
+
+    const fs::path programs = KV_SCENARIO_PROGRAMS;
+    constexpr std::u16string_view probeTitle = u"Skin Probe";
+    constexpr std::uint32_t okId = 1007, cancelId = 1009, blankId = 1011, labelId = 1020;
+
+    class SkinScreenTest : public DeviceTest {
+    protected:
+        void SetUp() override
+        {
+            DeviceTest::SetUp();
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(pushProgram(programs / "SkinProbe", u"\\SkinProbe.exe"));
+        }
+
+        std::optional<std::uint32_t> probe(std::u16string_view arguments)
+        {
+            auto pid = run(u"\\SkinProbe.exe", arguments);
+            if (pid && !sync())
+                return std::nullopt;
+            return pid;
+        }
+
+        std::vector<std::string> journal() { return deviceFileLines(u"\\SkinProbe.log"); }
+
+        std::optional<emu::WindowSummary> windowOfClass(std::u16string_view className)
+        {
+            auto list = device().windows();
+            if (!list)
+                return std::nullopt;
+            for (const auto& entry : list.value())
+                if (entry.className == className)
+                    return entry;
+            return std::nullopt;
+        }
+
+        gfx::Bitmap screen(const std::string& name)
+        {
+            const fs::path file = deviceDir() / (name + ".png");
+            auto taken = device().screenshot(file);
+            EXPECT_TRUE(taken) << taken.error();
+            return gfx::loadImageFile(file);
+        }
+
+        // The control's rectangle on the screen (the probe's dialog covers it from (0, 0)).
+        gfx::Rect onScreen(std::uint32_t controlId)
+        {
+            const auto control = findControl(probeTitle, controlId);
+            EXPECT_TRUE(control) << controlId;
+            return control ? gfx::Rect::fromSize(control->x, control->y, control->width, control->height)
+                           : gfx::Rect {};
+        }
+
+        static gfx::Pixel at(const gfx::Bitmap& image, gfx::Point point)
+        {
+            return image.surface().at(point.x, point.y) & gfx::kPixelMask;
+        }
+    };
+
+    class SkinShellTest : public SkinScreenTest {
+    protected:
+        bool bootsWithShell() const override { return true; }
+    };
+
+    TEST_F(SkinShellTest, FullScreenDialogHidesTheBarsAndCoversTheScreen)
+    {
+        ASSERT_TRUE(probe(u"dialog"));
+        const auto dialog = findWindow(probeTitle);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->x, 0);
+        EXPECT_EQ(dialog->y, 0);
+        EXPECT_EQ(dialog->width, 480);
+        EXPECT_EQ(dialog->height, 640);
+        EXPECT_TRUE(dialog->topMost);
+        EXPECT_TRUE(dialog->foreground);
+        const auto taskBar = windowOfClass(shell::taskBarClass);
+        ASSERT_TRUE(taskBar);
+        EXPECT_FALSE(taskBar->visible);
+        const auto inputButton = windowOfClass(shell::inputButtonClass);
+        ASSERT_TRUE(inputButton);
+        EXPECT_TRUE(inputButton->visible) << "asked to keep the input-panel button";
+
+        ASSERT_TRUE(tapControl(probeTitle, cancelId));
+        const auto afterwards = windowOfClass(shell::taskBarClass);
+        ASSERT_TRUE(afterwards);
+        EXPECT_TRUE(afterwards->visible) << "the bars come back with the dialog gone";
+    }
+
+    TEST_F(SkinScreenTest, ImageButtonSendsItsCommandAndShowsItsPressedImageWhileHeld)
+    {
+        ASSERT_TRUE(probe(u"dialog"));
+        const gfx::Rect ok = onScreen(okId);
+        ASSERT_FALSE(ok.empty());
+        // Half way between the centre and the left edge: the ring of the button, which lights up.
+        const gfx::Point probePoint { ok.left + ok.width() / 2, ok.top + ok.height() / 2 };
+        const gfx::Bitmap before = screen("before");
+
+        ASSERT_TRUE(device().stylus(Phase::down, probePoint.x, probePoint.y) && sync());
+        const gfx::Bitmap held = screen("held");
+        EXPECT_EQ(findControl(probeTitle, okId)->value, 1) << "pressed while the stylus is down";
+        EXPECT_NE(at(held, probePoint), at(before, probePoint)) << "the pressed image shows";
+        const auto early = journal();
+        EXPECT_EQ(std::count(early.begin(), early.end(), "command 1007"), 0) << "no click before up";
+
+        ASSERT_TRUE(device().stylus(Phase::up, probePoint.x, probePoint.y) && sync());
+        EXPECT_EQ(at(screen("after"), probePoint), at(before, probePoint));
+        const auto lines = journal();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "command 1007"), 1);
+    }
+
+    TEST_F(SkinScreenTest, ButtonsWithoutImagesStayBlankAndControlsShowTheBackgroundBehindThem)
+    {
+        ASSERT_TRUE(probe(u"dialog"));
+        const gfx::Bitmap shot = screen("dialog");
+        const gfx::Rect blank = onScreen(blankId);
+        const gfx::Rect label = onScreen(labelId);
+        // The blank button shows nothing of its own: no frame, no template text, only the background,
+        // which varies smoothly, so a pixel in it matches its neighbour just outside.
+        for (const gfx::Point inside : { gfx::Point { blank.left + 2, blank.top + 2 },
+                 gfx::Point { blank.left + blank.width() / 2, blank.top + blank.height() / 2 } }) {
+            const gfx::Pixel pixel = at(shot, inside);
+            EXPECT_LT(gfx::toColorRef(pixel) & 0xFF, 0x60u) << "dark background, not a white face";
+        }
+        EXPECT_EQ(findControl(probeTitle, blankId)->text, u"Blank");
+        // The label's corner is the dialog's background, not the system's white.
+        EXPECT_NE(at(shot, { label.left + 1, label.top + 1 }), 0xFFFFFFu);
+    }
+
+    TEST_F(SkinScreenTest, TurningTheScreenLaysTheDialogOutAgain)
+    {
+        ASSERT_TRUE(probe(u"dialog"));
+        const gfx::Rect portraitOk = onScreen(okId);
+        auto turned = device().rotate(Orientation::landscape);
+        ASSERT_TRUE(turned) << turned.error();
+        ASSERT_TRUE(sync());
+        const auto dialog = findWindow(probeTitle);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->width, 640);
+        EXPECT_EQ(dialog->height, 480);
+        // At 192 dpi the landscape table puts OK at (240, 40) logical: (480, 80) pixels, 90 wide.
+        EXPECT_EQ(onScreen(okId), gfx::Rect::fromSize(480, 80, 90, 90));
+        EXPECT_NE(onScreen(okId), portraitOk);
+        const auto lines = journal();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "layout landscape"), lines.end());
+    }
+
+    struct GoldenCase {
+        std::string profile;
+        Orientation orientation;
+        std::string name; // of the golden images
+        std::string testName;
+    };
+
+    void PrintTo(const GoldenCase& cell, std::ostream* out)
+    {
+        *out << cell.name;
+    }
+
+    class SkinGoldenTest : public SkinScreenTest, public ::testing::WithParamInterface<GoldenCase> {
+    protected:
+        std::string profileName() const override { return GetParam().profile; }
+
+        void turn()
+        {
+            if (GetParam().orientation == Orientation::portrait)
+                return;
+            auto turned = device().rotate(GetParam().orientation);
+            ASSERT_TRUE(turned) << turned.error();
+            ASSERT_TRUE(sync());
+        }
+    };
+
+    TEST_P(SkinGoldenTest, AboutBox)
+    {
+        turn();
+        ASSERT_TRUE(probe(u"about"));
+        EXPECT_TRUE(findWindow(u"About"));
+        EXPECT_TRUE(screenMatchesGolden(device(), deviceDir(), "about-" + GetParam().name));
+    }
+
+    TEST_P(SkinGoldenTest, WaitNotice)
+    {
+        turn();
+        ASSERT_TRUE(probe(u"wait Encrypting_files..."));
+        EXPECT_TRUE(windowOfClass(u"WaitCursor")) << "the wait cursor shows with the notice";
+        EXPECT_TRUE(screenMatchesGolden(device(), deviceDir(), "wait-notice-" + GetParam().name));
+    }
+
+    TEST_P(SkinGoldenTest, SkinnedDialog)
+    {
+        turn();
+        ASSERT_TRUE(probe(u"dialog"));
+        EXPECT_TRUE(screenMatchesGolden(device(), deviceDir(), "skinned-dialog-" + GetParam().name));
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Screens, SkinGoldenTest,
+        ::testing::Values(GoldenCase { "vga", Orientation::portrait, "vga-portrait", "VgaPortrait" },
+            GoldenCase { "vga", Orientation::landscape, "vga-landscape", "VgaLandscape" },
+            GoldenCase { "qvga", Orientation::portrait, "qvga-portrait", "QvgaPortrait" },
+            GoldenCase { "qvga", Orientation::landscape, "qvga-landscape", "QvgaLandscape" }),
+        [](const ::testing::TestParamInfo<GoldenCase>& cell) { return cell.param.testName; });
+
+} // namespace
+} // namespace kv::test
