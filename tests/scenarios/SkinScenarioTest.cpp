@@ -6,10 +6,12 @@
 #include "platform/gfx/ImageDecoder.h"
 #include "platform/kernel/TextConversion.h"
 #include "platform/shell/ShellWindows.h"
+#include "platform/ui/CommandBar.h"
 #include "tests/harness/DeviceTest.h"
 #include "tests/harness/GoldenImage.h"
 
 #include <algorithm>
+#include <map>
 
 namespace kv::test {
 namespace {
@@ -103,6 +105,45 @@ namespace {
         const auto afterwards = windowOfClass(shell::taskBarClass);
         ASSERT_TRUE(afterwards);
         EXPECT_TRUE(afterwards->visible) << "the bars come back with the dialog gone";
+    }
+
+    TEST_F(SkinShellTest, CommandBarSitsBelowTheDialogAndItsInputButtonTogglesThePanel)
+    {
+        ASSERT_TRUE(probe(u"bar"));
+        const auto bar = windowOfClass(ui::commandBarClass);
+        const auto dialog = findWindow(probeTitle);
+        ASSERT_TRUE(bar && dialog);
+        EXPECT_TRUE(bar->visible);
+        EXPECT_EQ(bar->y + bar->height, 640);
+        EXPECT_EQ(dialog->height, bar->y) << "the dialog ends where the bar begins";
+        const auto shellButton = windowOfClass(shell::inputButtonClass);
+        ASSERT_TRUE(shellButton);
+        EXPECT_FALSE(shellButton->visible) << "the bar's own input-panel button replaces the shell's";
+        // At 192 dpi: Save and Cancel 124 wide, the input-panel button 42, the spacer the rest
+        // of the width less 6 and 52.
+        auto tree = device().windowTree(bar->id);
+        ASSERT_TRUE(tree) << tree.error();
+        std::map<std::uint32_t, int> widths;
+        for (const auto& node : tree.value())
+            widths[node.controlId] = node.width;
+        EXPECT_EQ(widths[1007], 124);
+        EXPECT_EQ(widths[2], 124);
+        EXPECT_EQ(widths[32771], 42);
+        EXPECT_EQ(widths[65], 480 - 6 - 52 - 2 * 124);
+
+        ASSERT_TRUE(device().tapControl(bar->id, 32771) && sync());
+        const auto panel = windowOfClass(shell::inputPanelClass);
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(panel->visible);
+        auto lines = journal();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "input panel up"), 1);
+
+        ASSERT_TRUE(device().tapControl(bar->id, 32771) && sync());
+        EXPECT_FALSE(windowOfClass(shell::inputPanelClass)->visible);
+        ASSERT_TRUE(device().tapControl(bar->id, 1007) && sync());
+        lines = journal();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "input panel up"), 1) << "only when it came up";
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "command 1007"), 1);
     }
 
     TEST_F(SkinScreenTest, ImageButtonSendsItsCommandAndShowsItsPressedImageWhileHeld)

@@ -6,6 +6,9 @@
 //       header, image buttons OK (1007), Cancel (1009) and one never given images (1011, template
 //       text "Blank"), and a label (1020) showing the background through it. Logs "command ID" for
 //       each command and "layout portrait|landscape" for each layout; Cancel ends it.
+//   bar
+//       the same dialog with the Save/Cancel command bar, hiding the shell's input-panel button; logs "input
+//       panel up" when the dialog hears that the input panel has just come up.
 //   about
 //       the about box.
 //   wait TEXT
@@ -75,9 +78,10 @@ constexpr std::uint32_t brushedControls[] = { okId, cancelId, blankId, labelId }
 
 class ProbeDialog : public kv::SkinnedDialog {
 public:
-    explicit ProbeDialog(Journal& journal)
+    ProbeDialog(Journal& journal, bool withBar)
         : SkinnedDialog(probeTemplate)
         , journal_(journal)
+        , withBar_(withBar)
     {
     }
 
@@ -89,7 +93,10 @@ protected:
         bindControl(blankId, blank_);
         ok_.SetImages(skin::image::okButton, skin::image::okButtonPressed, 0, skin::keyColor);
         cancel_.SetImages(skin::image::cancelButton, skin::image::cancelButtonPressed, 0, skin::keyColor);
-        MakeFullScreen(false);
+        // With a bar of its own, its input-panel button stands in for the shell's.
+        if (withBar_)
+            createCommandBar(kv::CommandBarKind::saveCancel);
+        MakeFullScreen(withBar_);
         layOut();
         recordOrientation();
         return true;
@@ -113,6 +120,13 @@ protected:
             endDialog(ui::idCancel);
         else
             SkinnedDialog::onCommand(id, code, from);
+    }
+
+    std::uint32_t onMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) override
+    {
+        if (message == kv::inputPanelShownMessage)
+            journal_.line("input panel up");
+        return SkinnedDialog::onMessage(message, wParam, lParam);
     }
 
     void onControlColor(std::uint32_t message, ui::ColorRequest& request) override
@@ -146,16 +160,17 @@ private:
     }
 
     Journal& journal_;
+    bool withBar_;
     kv::ImageButton ok_;
     kv::ImageButton cancel_;
     kv::ImageButton blank_;
     gfx::Bitmap background_;
 };
 
-int runDialog()
+int runDialog(bool withBar)
 {
     Journal journal("SkinProbe");
-    ProbeDialog dialog(journal);
+    ProbeDialog dialog(journal, withBar);
     const int result = dialog.exec();
     journal.line("exec " + std::to_string(result));
     return result < 0 ? 100 : result;
@@ -191,8 +206,8 @@ int main()
     ui::setProgramResources(kv::res::programResources());
     kv::setDisplayDpi(kv::readDisplayDpi());
     kv::SkinStore::global().load(std::nullopt);
-    if (args.size() == 1 && args[0] == "dialog")
-        return runDialog();
+    if (args.size() == 1 && (args[0] == "dialog" || args[0] == "bar"))
+        return runDialog(args[0] == "bar");
     if (args.size() == 1 && args[0] == "about")
         return runAbout();
     if (args.size() == 2 && args[0] == "wait")
