@@ -14,21 +14,68 @@ namespace {
         return ui::findWindow(std::u16string(className), std::nullopt);
     }
 
+    std::optional<ui::WindowInfo> shellWindowInfo(std::u16string_view className)
+    {
+        const ui::WindowId window = shellWindow(className);
+        return window ? ui::windowInfo(window) : std::nullopt;
+    }
+
+    bool visible(const ui::WindowInfo& info)
+    {
+        return (info.style & ui::style::visible) != 0;
+    }
+
+    bool askTaskBar(std::u16string_view request, ui::WindowId window, std::uint32_t value)
+    {
+        const ui::WindowId taskBar = shellWindow(taskBarClass);
+        if (!taskBar || !window || !ui::windowInfo(window))
+            return false;
+        return ui::sendMessage(taskBar, ui::registerMessage(std::u16string(request)), window, value) != 0;
+    }
+
 } // namespace
 
 bool fullScreen(ui::WindowId window, std::uint32_t flags)
 {
-    const ui::WindowId taskBar = shellWindow(taskBarClass);
-    if (!taskBar || !window)
+    return askTaskBar(fullScreenMessage, window, flags);
+}
+
+bool setDoneButton(ui::WindowId window, std::uint32_t state)
+{
+    if (state != doneButtonShow && state != doneButtonHide)
         return false;
-    return ui::sendMessage(taskBar, ui::registerMessage(std::u16string(fullScreenMessage)), window, flags)
-        != 0;
+    return askTaskBar(doneButtonMessage, window, state);
+}
+
+std::optional<InputPanelInfo> inputPanelInfo()
+{
+    const auto panel = shellWindowInfo(inputPanelClass);
+    if (!panel)
+        return std::nullopt;
+    InputPanelInfo info;
+    info.panel = panel->rect;
+    const bool up = visible(*panel);
+    if (up)
+        info.flags |= inputPanelOn;
+    info.visibleDesktop = ui::screenRect();
+    if (const auto taskBar = shellWindowInfo(taskBarClass); taskBar && visible(*taskBar))
+        info.visibleDesktop.top = taskBar->rect.bottom;
+    if (up)
+        info.visibleDesktop.bottom = panel->rect.top;
+    else if (const auto button = shellWindowInfo(inputButtonClass); button && visible(*button))
+        info.visibleDesktop.bottom = button->rect.top;
+    return info;
+}
+
+bool setInputPanelInfo(const InputPanelInfo& info)
+{
+    return showInputPanel((info.flags & inputPanelOn) != 0);
 }
 
 bool inputPanelShown()
 {
-    const auto panel = ui::windowInfo(shellWindow(inputPanelClass));
-    return panel && (panel->style & ui::style::visible) != 0;
+    const auto info = inputPanelInfo();
+    return info && (info->flags & inputPanelOn) != 0;
 }
 
 bool showInputPanel(bool up)
@@ -40,13 +87,26 @@ bool showInputPanel(bool up)
         != 0;
 }
 
-bool forceInputPanelDown(ui::WindowId window)
+bool setInputPanelPreference(ui::WindowId window, InputPanelPreference preference)
 {
     // The preference belongs to the window; with one input panel for the device it means the
-    // panel goes down while that window is in front, which is when programs set it.
-    if (!window)
+    // panel moves while that window is in front, which is when programs set it.
+    if (!window || !ui::windowInfo(window))
         return false;
-    return showInputPanel(false);
+    switch (preference) {
+    case InputPanelPreference::up:
+    case InputPanelPreference::forceUp:
+        return showInputPanel(true);
+    case InputPanelPreference::down:
+    case InputPanelPreference::forceDown:
+        return showInputPanel(false);
+    }
+    return false;
+}
+
+bool forceInputPanelDown(ui::WindowId window)
+{
+    return setInputPanelPreference(window, InputPanelPreference::forceDown);
 }
 
 } // namespace kv::shell

@@ -80,13 +80,23 @@ namespace {
 
         bool probePushed_ = false;
 
+        // By class and title: the phone's windows are of class "Dialog" too.
         std::optional<emu::WindowSummary> findReminder()
         {
-            const auto window = windowOfClass(shell::reminderClass);
-            if (window) {
-                EXPECT_EQ(window->title, shell::reminderTitle);
-            }
-            return window;
+            return findWindowOf(shell::reminderClass, shell::reminderTitle);
+        }
+
+        std::optional<emu::WindowSummary> findWindowOf(
+            std::u16string_view className, std::u16string_view title)
+        {
+            auto list = device().windows();
+            EXPECT_TRUE(list) << list.error();
+            if (!list)
+                return std::nullopt;
+            for (const auto& entry : list.value())
+                if (entry.className == className && entry.title == title)
+                    return entry;
+            return std::nullopt;
         }
 
         std::vector<std::string> journal(const std::string& name)
@@ -241,7 +251,7 @@ namespace {
         ASSERT_TRUE(pid && sync());
         EXPECT_EQ(journal("ShellProbe"), std::vector<std::string> { "full panel 0" });
         EXPECT_FALSE(panelUp()) << "force down lowers the panel";
-        const auto box = windowOfClass(u"Dialog");
+        const auto box = findWindowOf(u"Dialog", u"Probe");
         ASSERT_TRUE(box) << "the message box is up";
         EXPECT_TRUE(box->foreground);
         EXPECT_FALSE(barsShown()) << "a message box owned by the full-screen window keeps it full";

@@ -28,9 +28,8 @@
 #include "platform/kernel/Process.h"
 #include "platform/kernel/TextConversion.h"
 #include "platform/kernel/Time.h"
-#include "platform/shell/FullScreen.h"
 #include "platform/shell/GameInput.h"
-#include "platform/shell/InputPanelState.h"
+#include "platform/shell/ShellCalls.h"
 #include "platform/shell/ShellWindows.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
@@ -124,8 +123,8 @@ int fullScreen(Journal& journal)
     }
     namespace shell = kv::shell;
     const bool lowered = shell::setInputPanelPreference(window.id(), shell::InputPanelPreference::forceDown);
-    const bool full = shell::setFullScreen(
-        window.id(), shell::hideTaskBar | shell::hideStartIcon | shell::hideInputButton);
+    const bool full
+        = shell::fullScreen(window.id(), shell::hideTaskBar | shell::hideStartIcon | shell::hideInputButton);
     const auto panel = shell::inputPanelInfo();
     journal.line(std::string(lowered && full ? "full" : "refused") + " panel "
         + (panel ? std::to_string(panel->flags & shell::inputPanelOn) : "none"));
