@@ -22,7 +22,8 @@ namespace {
 
     const fs::path programs = KV_SCENARIO_PROGRAMS;
     constexpr std::u16string_view probeTitle = u"Skin Probe";
-    constexpr std::uint32_t okId = 1007, cancelId = 1009, blankId = 1011, labelId = 1020;
+    constexpr std::uint32_t okId = 1007, cancelId = 1009, blankId = 1011, sevenId = 1012, eightId = 1013,
+                            labelId = 1020;
 
     class SkinScreenTest : public DeviceTest {
     protected:
@@ -184,6 +185,26 @@ namespace {
         EXPECT_EQ(findControl(probeTitle, blankId)->text, u"Blank");
         // The label's corner is the dialog's background, not the system's white.
         EXPECT_NE(at(shot, { label.left + 1, label.top + 1 }), 0xFFFFFFu);
+    }
+
+    TEST_F(SkinScreenTest, CaptionsTakeTheTextColourAndTheDisabledColourWhenDisabled)
+    {
+        ASSERT_TRUE(probe(u"dialog"));
+        const gfx::Bitmap shot = screen("captions");
+        const auto countOf = [&shot](const gfx::Rect& area, gfx::Pixel colour) {
+            int count = 0;
+            for (int y = area.top; y < area.bottom; ++y)
+                for (int x = area.left; x < area.right; ++x)
+                    count += at(shot, { x, y }) == colour ? 1 : 0;
+            return count;
+        };
+        const gfx::Rect enabled = onScreen(sevenId);
+        const gfx::Rect disabled = onScreen(eightId);
+        EXPECT_GT(countOf(enabled, 0xFFFFFF), 10) << "the skin's text colour, white";
+        EXPECT_EQ(countOf(enabled, 0x808080), 0);
+        EXPECT_GT(countOf(disabled, 0x808080), 10) << "the disabled text colour";
+        EXPECT_EQ(countOf(disabled, 0xFFFFFF), 0);
+        EXPECT_FALSE(findControl(probeTitle, eightId)->enabled);
     }
 
     TEST_F(SkinScreenTest, TurningTheScreenLaysTheDialogOutAgain)

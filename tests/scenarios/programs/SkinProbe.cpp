@@ -4,7 +4,8 @@
 //   dialog
 //       a full-screen skinned dialog titled "Skin Probe": the password screen's background and
 //       header, image buttons OK (1007), Cancel (1009) and one never given images (1011, template
-//       text "Blank"), and a label (1020) showing the background through it. Logs "command ID" for
+//       text "Blank"), keypad keys with the captions "7" (1012) and, disabled, "8" (1013), and a
+//       label (1020) showing the background through it. Logs "command ID" for
 //       each command and "layout portrait|landscape" for each layout; Cancel ends it.
 //   bar
 //       the same dialog with the Save/Cancel command bar, hiding the shell's input-panel button; logs "input
@@ -44,12 +45,15 @@ namespace {
 
 namespace style = ui::style;
 constexpr std::uint32_t ownerDrawn = style::visible | style::tabStop | style::ownerDrawButton;
-constexpr std::uint32_t okId = 1007, cancelId = 1009, blankId = 1011, labelId = 1020;
+constexpr std::uint32_t okId = 1007, cancelId = 1009, blankId = 1011, sevenId = 1012, eightId = 1013,
+                        labelId = 1020;
 
 constexpr ui::DialogItem probeItems[] = {
     { okId, ui::controlClass::button, u"OK Button", ownerDrawn, { 10, 10, 30, 30 } },
     { cancelId, ui::controlClass::button, u"Cancel Button", ownerDrawn, { 50, 10, 30, 30 } },
     { blankId, ui::controlClass::button, u"Blank", ownerDrawn, { 90, 10, 30, 30 } },
+    { sevenId, ui::controlClass::button, u"", ownerDrawn, { 10, 80, 30, 30 } },
+    { eightId, ui::controlClass::button, u"", ownerDrawn | style::disabled, { 50, 80, 30, 30 } },
     { labelId, ui::controlClass::staticText, u"Skinned label", style::visible | style::staticCenter,
         { 10, 50, 100, 10 } },
 };
@@ -60,12 +64,16 @@ constexpr LayoutRecord controlsPortrait[] = {
     { okId, 30, 200, 45, 45 },
     { cancelId, 97, 200, 45, 45 },
     { blankId, 165, 200, 45, 45 },
+    { sevenId, 30, 255, 60, 60 },
+    { eightId, 97, 255, 60, 60 },
     { labelId, 20, 120, 200, 24 },
 };
 constexpr LayoutRecord controlsLandscape[] = {
     { okId, 240, 40, 45, 45 },
     { cancelId, 240, 100, 45, 45 },
     { blankId, 240, 160, 45, 45 },
+    { sevenId, 20, 160, 60, 60 },
+    { eightId, 90, 160, 60, 60 },
     { labelId, 20, 120, 200, 24 },
 };
 constexpr LayoutPair controls { controlsPortrait, controlsLandscape };
@@ -74,7 +82,7 @@ constexpr LayoutRecord headerPortrait[] = { { skin::image::headerBanner, 0, 0, 2
 constexpr LayoutRecord headerLandscape[] = { { skin::image::headerBannerLandscape, 0, 0, 320, 60 } };
 constexpr LayoutPair header { headerPortrait, headerLandscape };
 
-constexpr std::uint32_t brushedControls[] = { okId, cancelId, blankId, labelId };
+constexpr std::uint32_t brushedControls[] = { okId, cancelId, blankId, sevenId, eightId, labelId };
 
 class ProbeDialog : public kv::SkinnedDialog {
 public:
@@ -93,6 +101,14 @@ protected:
         bindControl(blankId, blank_);
         ok_.SetImages(skin::image::okButton, skin::image::okButtonPressed, 0, skin::keyColor);
         cancel_.SetImages(skin::image::cancelButton, skin::image::cancelButtonPressed, 0, skin::keyColor);
+        bindControl(sevenId, seven_);
+        bindControl(eightId, eight_);
+        for (auto [key, caption] : { std::pair { &seven_, u"7" }, std::pair { &eight_, u"8" } }) {
+            key->SetImages(skin::image::keypadDigit, skin::image::keypadDigitPressed, 0, skin::keyColor);
+            key->SetCaption(caption);
+            key->SetTextColors(kv::SkinStore::global().textColor(), 0x00808080);
+            key->SetFontHeight(kv::ScaleY(34));
+        }
         // With a bar of its own, its input-panel button stands in for the shell's.
         if (withBar_)
             createCommandBar(kv::CommandBarKind::saveCancel);
@@ -164,6 +180,8 @@ private:
     kv::ImageButton ok_;
     kv::ImageButton cancel_;
     kv::ImageButton blank_;
+    kv::ImageButton seven_;
+    kv::ImageButton eight_;
     gfx::Bitmap background_;
 };
 
