@@ -1,5 +1,6 @@
 #include "app/lockscreen/SkinFile.h"
 
+#include "platform/kernel/TextConversion.h"
 #include "platform/kernel/TextLineReader.h"
 
 #include <algorithm>
@@ -12,17 +13,6 @@ namespace {
     bool isBlank(char16_t c)
     {
         return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-    }
-
-    int hexValue(char16_t c)
-    {
-        if (c >= u'0' && c <= u'9')
-            return c - u'0';
-        if (c >= u'a' && c <= u'f')
-            return c - u'a' + 10;
-        if (c >= u'A' && c <= u'F')
-            return c - u'A' + 10;
-        return -1;
     }
 
     // Reads the line the way the scanning pattern does; each step fails once the input stops
@@ -58,12 +48,18 @@ namespace {
                 ++at_;
             }
             if (at_ + 2 < line_.size() && line_[at_] == u'0'
-                && (line_[at_ + 1] == u'x' || line_[at_ + 1] == u'X') && hexValue(line_[at_ + 2]) >= 0)
+                && (line_[at_ + 1] == u'x' || line_[at_ + 1] == u'X')
+                && kernel::hexDigitValue(line_[at_ + 2]))
                 at_ += 2;
             const std::size_t first = at_;
             std::uint32_t value = 0;
-            while (at_ < line_.size() && hexValue(line_[at_]) >= 0)
-                value = value * 16 + static_cast<std::uint32_t>(hexValue(line_[at_++]));
+            while (at_ < line_.size()) {
+                const auto digit = kernel::hexDigitValue(line_[at_]);
+                if (!digit)
+                    break;
+                value = value * 16 + static_cast<std::uint32_t>(*digit);
+                ++at_;
+            }
             if (at_ == first)
                 return std::nullopt;
             return negative ? 0u - value : value;

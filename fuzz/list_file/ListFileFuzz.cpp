@@ -3,6 +3,7 @@
 // reads the same path so that the device looks the same to both loads.
 #include "app/crypto/EncryptionList.h"
 #include "common/PathList.h"
+#include "fuzz/common/FuzzDevice.h"
 #include "platform/kernel/DeviceFiles.h"
 
 #include <cstdint>
@@ -15,34 +16,9 @@ namespace {
 
 constexpr std::u16string_view listPath = u"\\list.dat";
 
-// A device root for the whole run, removed at exit.
-class FuzzDevice {
-public:
-    FuzzDevice()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kv-fuzz-lists-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        root_ = pattern;
-        kv::kernel::setDeviceRoots({ root_, {} });
-    }
-    ~FuzzDevice()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    FuzzDevice(const FuzzDevice&) = delete;
-    FuzzDevice& operator=(const FuzzDevice&) = delete;
-
-    const std::filesystem::path& root() const { return root_; }
-
-private:
-    std::filesystem::path root_;
-};
-
 const std::filesystem::path& deviceRoot()
 {
-    static const FuzzDevice device;
+    static const kv::fuzz::FuzzDevice device("kv-fuzz-lists");
     return device.root();
 }
 

@@ -5,6 +5,7 @@
 // bytes as one line.
 #include "app/lockscreen/SkinFile.h"
 #include "app/lockscreen/SkinStore.h"
+#include "fuzz/common/FuzzDevice.h"
 #include "platform/kernel/DeviceFiles.h"
 
 #include <cstdint>
@@ -15,38 +16,12 @@
 
 namespace {
 
-constexpr std::u16string_view skinPath = u"\\Skins\\fuzz.skn";
-constexpr std::u16string_view skinFolder = u"\\Skins\\";
-
-// A device root for the whole run, removed at exit.
-class FuzzDevice {
-public:
-    FuzzDevice()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kv-fuzz-skin-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        root_ = pattern;
-        std::filesystem::create_directory(root_ / "Skins");
-        kv::kernel::setDeviceRoots({ root_, {} });
-    }
-    ~FuzzDevice()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    FuzzDevice(const FuzzDevice&) = delete;
-    FuzzDevice& operator=(const FuzzDevice&) = delete;
-
-    const std::filesystem::path& root() const { return root_; }
-
-private:
-    std::filesystem::path root_;
-};
+constexpr std::u16string_view skinPath = u"\\fuzz.skn";
+constexpr std::u16string_view skinFolder = u"\\";
 
 const std::filesystem::path& deviceRoot()
 {
-    static const FuzzDevice device;
+    static const kv::fuzz::FuzzDevice device("kv-fuzz-skin");
     return device.root();
 }
 
@@ -75,7 +50,7 @@ void checkSkin(const std::optional<kv::SkinFile>& skin)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     {
-        std::ofstream out(deviceRoot() / "Skins" / "fuzz.skn", std::ios::binary | std::ios::trunc);
+        std::ofstream out(deviceRoot() / "fuzz.skn", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     const auto skin = kv::readSkinFile(skinPath);

@@ -109,4 +109,15 @@ std::string toUtf8(std::u16string_view utf16)
     return out;
 }
 
+std::optional<int> hexDigitValue(char16_t unit)
+{
+    if (unit >= u'0' && unit <= u'9')
+        return unit - u'0';
+    if (unit >= u'a' && unit <= u'f')
+        return unit - u'a' + 10;
+    if (unit >= u'A' && unit <= u'F')
+        return unit - u'A' + 10;
+    return std::nullopt;
+}
+
 } // namespace kv::kernel

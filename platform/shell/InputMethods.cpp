@@ -1,6 +1,7 @@
 #include "platform/shell/InputMethods.h"
 
 #include "platform/kernel/Registry.h"
+#include "platform/kernel/TextConversion.h"
 #include "platform/shell/RegistryValues.h"
 #include "platform/shell/ShellWindows.h"
 #include "platform/ui/WindowCalls.h"
@@ -18,17 +19,6 @@ namespace {
     std::u16string classKey(const ClassId& id)
     {
         return u"CLSID\\" + classIdToString(id);
-    }
-
-    std::optional<int> hexDigit(char16_t unit)
-    {
-        if (unit >= u'0' && unit <= u'9')
-            return unit - u'0';
-        if (unit >= u'a' && unit <= u'f')
-            return unit - u'a' + 10;
-        if (unit >= u'A' && unit <= u'F')
-            return unit - u'A' + 10;
-        return std::nullopt;
     }
 
     bool isInstalled(const ClassId& id)
@@ -51,8 +41,8 @@ std::optional<ClassId> classIdFromString(std::u16string_view text)
                 return std::nullopt;
             ++i;
         }
-        const auto high = hexDigit(text[i]);
-        const auto low = hexDigit(text[i + 1]);
+        const auto high = kernel::hexDigitValue(text[i]);
+        const auto low = kernel::hexDigitValue(text[i + 1]);
         if (!high || !low)
             return std::nullopt;
         digits[count++] = static_cast<std::uint8_t>(*high * 16 + *low);
