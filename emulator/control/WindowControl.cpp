@@ -2,6 +2,7 @@
 
 #include "emulator/control/DeviceControlClient.h"
 
+#include "platform/gfx/PngWriter.h"
 #include "platform/ipc/Protocol.h"
 #include "platform/kernel/TextConversion.h"
 
@@ -51,10 +52,17 @@ ControlStatus DeviceControlClient::type(const std::u16string& text)
 
 ControlResult<DeviceControl::ScreenSize> DeviceControlClient::screenshot(const std::filesystem::path& file)
 {
-    auto reply = call(Screenshot { std::filesystem::absolute(file).string() });
-    if (!reply)
-        return ControlResult<ScreenSize>::failure(reply.error());
-    return ScreenSize { reply.value().width, reply.value().height };
+    // devd hands over the pixels and the client writes the file with its own rights: the
+    // device never writes a host path a client names.
+    auto image = watchScreen(0);
+    if (!image)
+        return ControlResult<ScreenSize>::failure(image.error());
+    ScreenImage& screen = image.value();
+    const kv::gfx::Surface pixels(screen.pixels.data(), static_cast<int>(screen.width),
+        static_cast<int>(screen.height), static_cast<int>(screen.width));
+    if (!kv::gfx::writePngFile(file, pixels))
+        return ControlResult<ScreenSize>::failure("cannot write " + file.string());
+    return ScreenSize { screen.width, screen.height };
 }
 
 ControlResult<DeviceControl::ScreenSize> DeviceControlClient::rotate(Orientation orientation)

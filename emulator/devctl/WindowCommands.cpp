@@ -200,9 +200,12 @@ void addWindowCommands(CommandTable& table)
                          "told of the setting change.")
             .withArgumentCount(0, 1)
             .onDevice());
-    table.add(Command({ "screenshot" }, "FILE", "Write the composed screen as PNG.", screenshot)
-                  .withArgumentCount(1, 1)
-                  .onDevice());
+    table.add(
+        Command({ "screenshot" }, "FILE", "Write the composed screen as PNG.", screenshot)
+            .withDetails("devctl writes FILE itself (through a temporary file renamed over it); the "
+                         "device only hands over the pixels.\nWhile the display is off the picture is black.")
+            .withArgumentCount(1, 1)
+            .onDevice());
     table.add(
         Command(
             { "ui" }, "WINDOW", "Show a window's tree of child windows, asked of its process.", windowTree)

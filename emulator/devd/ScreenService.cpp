@@ -5,7 +5,6 @@
 #include "emulator/devd/WindowManager.h"
 #include "emulator/device/DeviceProfile.h"
 
-#include "platform/gfx/PngWriter.h"
 #include "platform/ui/MessageNumbers.h"
 
 #include <fcntl.h>
@@ -100,15 +99,6 @@ Answer<SurfaceReply> ScreenService::handle(const Caller&, const ReadScreen&)
     return { SurfaceReply { errorSuccess, static_cast<std::uint32_t>(width),
                  static_cast<std::uint32_t>(height), static_cast<std::uint32_t>(target.stride()) },
         std::move(descriptor) };
-}
-
-Answer<ScreenSizeReply> ScreenService::handle(const Caller&, const Screenshot& request)
-{
-    const int width = static_cast<int>(screen_.width()), height = static_cast<int>(screen_.height());
-    const kv::gfx::Bitmap screen = composeScreen(windows_.windows(), surfaces_, width, height);
-    if (!kv::gfx::writePngFile(request.hostPath, screen.surface()))
-        return ScreenSizeReply { "cannot write " + request.hostPath, 0, 0 };
-    return ScreenSizeReply { {}, screen_.width(), screen_.height() };
 }
 
 Answer<ScreenSizeReply> ScreenService::handle(const Caller&, const Rotate& request)

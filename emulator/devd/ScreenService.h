@@ -22,7 +22,6 @@ public:
     Answer<kv::ipc::SurfaceReply> handle(const Caller& caller, const kv::ipc::MapSurface& request);
     Answer<kv::ipc::ErrorReply> handle(const Caller& caller, const kv::ipc::ReportDamage& request);
     Answer<kv::ipc::SurfaceReply> handle(const Caller& caller, const kv::ipc::ReadScreen& request);
-    Answer<kv::ipc::ScreenSizeReply> handle(const Caller& caller, const kv::ipc::Screenshot& request);
     Answer<kv::ipc::ScreenSizeReply> handle(const Caller& caller, const kv::ipc::Rotate& request);
 
     void windowDestroyed(const DeviceWindow& window);
@@ -33,6 +32,7 @@ public:
     std::uint64_t damageReports() const { return damageReports_; }
     // While the display is dark (the device is off or awake unattended) screenshots are black.
     void setDisplayLit(bool lit) { displayLit_ = lit; }
+    bool displayLit() const { return displayLit_; }
 
 private:
     DeviceContext& device_;

@@ -49,7 +49,8 @@ void ScreenWatchService::stopping()
 void ScreenWatchService::look()
 {
     const WindowTable& windows = windows_.windows();
-    Layout now { screen_.screen().width(), screen_.screen().height(), screen_.damageReports(), {} };
+    Layout now { screen_.screen().width(), screen_.screen().height(), screen_.damageReports(),
+        screen_.displayLit(), {} };
     now.placements.reserve(windows.stack().size());
     for (std::uint32_t id : windows.stack()) {
         const DeviceWindow& window = *windows.find(id);
@@ -74,7 +75,10 @@ void ScreenWatchService::answerDue()
     if (due.empty())
         return;
     const int width = static_cast<int>(layout_.width), height = static_cast<int>(layout_.height);
-    const kv::gfx::Bitmap screen = composeScreen(windows_.windows(), screen_.surfaces(), width, height);
+    // A switched-off display shows nothing, whatever the windows hold.
+    const kv::gfx::Bitmap screen = layout_.lit
+        ? composeScreen(windows_.windows(), screen_.surfaces(), width, height)
+        : kv::gfx::Bitmap::create(width, height);
     // A copy of its own, so the viewer keeps a still picture however the screen goes on.
     const auto copy = WindowSurface::create(width, height);
     if (!copy || !screen.surface().valid()) {

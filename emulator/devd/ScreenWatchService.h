@@ -48,6 +48,7 @@ private:
         std::uint32_t width = 0;
         std::uint32_t height = 0;
         std::uint64_t damage = 0;
+        bool lit = true;
         std::vector<Placement> placements;
         bool operator==(const Layout&) const = default;
     };

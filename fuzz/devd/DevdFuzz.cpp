@@ -85,7 +85,7 @@ private:
 
 bool leftOut(std::uint16_t controlId)
 {
-    return controlId == Shutdown::id || controlId == Screenshot::id;
+    return controlId == Shutdown::id;
 }
 
 std::vector<std::uint8_t> packet(

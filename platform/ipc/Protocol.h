@@ -758,9 +758,9 @@ using DeviceRequests = MessageList<Hello, GetTime, Sleep, RegisterThread, Cancel
     KillTimer, InvalidateWindow, TakeUpdate, UpdateWindow, RegisterHotKey, UnregisterHotKey,
     ReleaseFunctionKey, KeyEvent, GetScreen, MapSurface, ReportDamage, ReportWindowTree, ReadScreen,
     GetPowerStatus, GetMemoryStatus, GetIdleTime, GetPowerState, SetPowerState, RunAppAtEvent, RunAppAtTime,
-    GetNotificationHandles, GetNotification, SetNotification, PlaySound, SetLed, GetLedCount, SetCleanRebootFlag,
-    Reboot, GetBluetoothMode, SetBluetoothMode, GetVersion, GetWorkArea, SetWorkArea, SnapshotProcesses,
-    SnapshotModules, ReportModule, OpenGameInput, CloseGameInput, RegisterTaskBar,
+    GetNotificationHandles, GetNotification, SetNotification, PlaySound, SetLed, GetLedCount,
+    SetCleanRebootFlag, Reboot, GetBluetoothMode, SetBluetoothMode, GetVersion, GetWorkArea, SetWorkArea,
+    SnapshotProcesses, SnapshotModules, ReportModule, OpenGameInput, CloseGameInput, RegisterTaskBar,
     LineInitialize, LineShutdown, LineGetDeviceCaps, LineOpen, LineClose, LineGetCalls, LineGetCallStatus,
     LineGetCallInfo, LineSetCallPrivilege, LineAnswer, LineDrop, LineTakeEvents>;
 static_assert(idsUnique(DeviceRequests {}), "two device requests share an id");
@@ -914,12 +914,6 @@ struct ScreenSizeReply {
     std::uint32_t height = 0;
     KV_FIELDS(failure, width, height)
 };
-// Composes the screen and writes it as PNG to a host file.
-struct Screenshot {
-    KV_REQUEST(15, "screenshot", ScreenSizeReply, 0)
-    std::string hostPath;
-    KV_FIELDS(hostPath)
-};
 enum class Orientation : std::uint8_t { toggle = 0, portrait = 1, landscape = 2 };
 struct Rotate {
     KV_REQUEST(16, "rotate", ScreenSizeReply, 0)
@@ -1060,9 +1054,8 @@ struct Bluetooth {
 
 using ControlRequests = MessageList<ControlHello, QueryStatus, Shutdown, RunProgram, ListProcesses,
     KillProcess, WaitProcess, AdvanceClock, SyncDevice, SetLocalTime, ListWindows, Tap, PressKey, TypeText,
-    Screenshot, Rotate, WindowTree, WatchScreen, StylusEvent, SetPower, SetBattery, SetAcLine,
-    SetAvailableMemory, SetCpuLoad, AddAlarm, ListNotifications, ListSounds, ResetDevice, Bluetooth,
-    PhoneCall>;
+    Rotate, WindowTree, WatchScreen, StylusEvent, SetPower, SetBattery, SetAcLine, SetAvailableMemory,
+    SetCpuLoad, AddAlarm, ListNotifications, ListSounds, ResetDevice, Bluetooth, PhoneCall>;
 static_assert(idsUnique(ControlRequests {}), "two control requests share an id");
 
 } // namespace kv::ipc

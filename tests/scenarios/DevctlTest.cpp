@@ -309,6 +309,30 @@ namespace {
         EXPECT_FALSE(emu::controlSocketAccepts(second));
     }
 
+    TEST_F(DevctlTest, TheEventsLogIsNeverWrittenThroughALink)
+    {
+        ::unsetenv(emu::devdOverrideVariable);
+        const fs::path second = deviceDir() / "second";
+        ASSERT_EQ(devctl({ "create", second.string() }).status, 0);
+        const fs::path victim = deviceDir() / "victim";
+        std::ofstream(victim) << "untouched";
+        const fs::path events = emu::devicePaths::logFolder(second) / "events.log";
+        fs::remove(events);
+        fs::create_symlink(victim, events);
+        DevctlRun booted = devctl({ "--json", "boot", second.string(), "--clock", "manual", "--no-shell" });
+        ASSERT_EQ(booted.status, 0) << booted.err;
+        const auto devdPid
+            = static_cast<pid_t>(std::get<std::int64_t>(emu::parseFlatJsonObject(booted.out)->at("devdPid")));
+        const DevctlRun status = devctl({ "-d", second.string(), "status" });
+        DevctlRun stopped = devctl({ "-d", second.string(), "shutdown" });
+        if (stopped.status != 0)
+            ::kill(devdPid, SIGKILL);
+        ::waitpid(devdPid, nullptr, 0);
+        EXPECT_EQ(status.status, 0) << "the device runs on without its log: " << status.err;
+        EXPECT_EQ(readAll(victim), "untouched");
+        EXPECT_TRUE(fs::is_symlink(events));
+    }
+
     // Nothing outside the device folder (a host folder of its own here) may change through a link
     // planted where a copy puts its bytes.
     TEST_F(DevctlTest, PlantedLinksNeverLeadACopyOutside)

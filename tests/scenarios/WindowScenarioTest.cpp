@@ -620,6 +620,17 @@ namespace {
         EXPECT_EQ(pixelsDiffering(screenshot("hidden"), [&](int, int) { return blue; }), 0);
     }
 
+    TEST_F(WindowScenarioTest, ASwitchedOffDisplayShowsNothingUntilItIsOnAgain)
+    {
+        ASSERT_TRUE(probe("window Painted fill 102030 at 0 0 480 640"));
+        const gfx::Pixel painted = gfx::toPixel(gfx::rgb(0x10, 0x20, 0x30)),
+                         black = gfx::toPixel(gfx::rgb(0, 0, 0));
+        ASSERT_TRUE(device().power(emu::PowerAction::off));
+        EXPECT_EQ(pixelsDiffering(screenshot("off"), [&](int, int) { return black; }), 0);
+        ASSERT_TRUE(device().power(emu::PowerAction::on));
+        EXPECT_EQ(pixelsDiffering(screenshot("on"), [&](int, int) { return painted; }), 0);
+    }
+
     TEST_F(WindowScenarioTest, RotationTurnsTheScreenshotAndReachesEveryWindow)
     {
         ASSERT_TRUE(probe("window Full fullscreen fill 00FF00"));
