@@ -43,7 +43,8 @@ Answer<ModuleSnapshotReply> ModuleService::handle(const Caller&, const SnapshotM
         return ModuleSnapshotReply { errorInvalidParameter, {} };
     ModuleSnapshotReply reply { errorSuccess, { programPath(*process) } };
     if (const auto found = libraries_.find(request.processId); found != libraries_.end())
-        reply.modules.insert(reply.modules.end(), found->second.begin(), found->second.end());
+        for (const LoadedLibrary& library : found->second)
+            reply.modules.push_back(library.path);
     return reply;
 }
 
@@ -52,13 +53,18 @@ Answer<EmptyReply> ModuleService::handle(const Caller& caller, const ReportModul
     const auto canonical = kernel::canonicalDevicePath(request.path);
     if (!canonical)
         return Refusal { "report_module: not a device path" };
-    std::vector<std::u16string>& loaded = libraries_[caller.processId];
-    const auto found = std::find(loaded.begin(), loaded.end(), *canonical);
-    if (request.loaded && found == loaded.end()) {
+    std::vector<LoadedLibrary>& loaded = libraries_[caller.processId];
+    const auto found = std::find_if(loaded.begin(), loaded.end(),
+        [&](const LoadedLibrary& library) { return library.path == *canonical; });
+    if (request.loaded) {
+        if (found != loaded.end()) {
+            ++found->loads;
+            return EmptyReply {};
+        }
         if (loaded.size() >= maxLibraries)
             return Refusal { "report_module: more than " + std::to_string(maxLibraries) + " libraries" };
-        loaded.push_back(*canonical);
-    } else if (!request.loaded && found != loaded.end()) {
+        loaded.push_back({ *canonical, 1 });
+    } else if (found != loaded.end() && --found->loads == 0) {
         loaded.erase(found);
     }
     return EmptyReply {};

@@ -34,7 +34,13 @@ private:
 
     DeviceContext& device_;
     ProcessService& processes_;
-    std::map<std::uint32_t, std::vector<std::u16string>> libraries_; // by process id
+    // A library loaded twice by one process stays listed until its last unload, as its
+    // loader's reference count keeps it mapped.
+    struct LoadedLibrary {
+        std::u16string path;
+        std::uint32_t loads = 0;
+    };
+    std::map<std::uint32_t, std::vector<LoadedLibrary>> libraries_; // by process id, in load order
 };
 
 } // namespace kv::devd

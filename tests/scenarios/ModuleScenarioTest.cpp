@@ -15,6 +15,7 @@ namespace {
             "missing",
             "module \\Program Files\\Scenario\\ServiceProbe.exe",
             "module \\Program Files\\Korvalo\\CardMatch.dll",
+            "after unload \\Program Files\\Scenario\\ServiceProbe.exe",
         };
         EXPECT_EQ(journal(), expected);
     }

@@ -10,7 +10,9 @@
 //   attime SECONDS      registers itself to run SECONDS from now (local time)
 //   reboot [hard]       reboots (after the clean-reboot flag with hard); logs "returned" if it returns
 //   library PATH        loads the library, logs "add RESULT" of its AddNumbers(40, 2) and "missing" for
-//                       an export it lacks, then each of its own modules as "module PATH"
+//                       an export it lacks, then, after loading and dropping it a second time,
+//                       each of its own modules as "module PATH", and once the library is
+//                       unloaded each as "after unload PATH"
 //   vibrate MS          vibrates MS and logs "leds COUNT"
 //   bt [MODE]           logs "bt ERROR MODE" before and after setting MODE (MODE 99: none read)
 //   version             logs "version PLATFORM MAJOR TYPE"
@@ -116,7 +118,7 @@ int runPlay(const std::string& path)
 int runLibrary(const std::string& path)
 {
     std::uint32_t error = 0;
-    const auto library = kernel::Library::load(kernel::toUtf16(path), error);
+    auto library = kernel::Library::load(kernel::toUtf16(path), error);
     if (!library) {
         journal("load error " + std::to_string(error));
         return 1;
@@ -125,9 +127,17 @@ int runLibrary(const std::string& path)
         journal("add " + std::to_string(add(40, 2)));
     if (!library->symbol("NoSuchExport"))
         journal("missing");
-    for (const auto& module :
-        kernel::snapshotModules(kernel::currentProcessId()).value_or(std::vector<kernel::ModuleEntry> {}))
-        journal("module " + kernel::toUtf8(module.modulePath));
+    const auto journalModules = [](const std::string& prefix) {
+        for (const auto& module :
+            kernel::snapshotModules(kernel::currentProcessId()).value_or(std::vector<kernel::ModuleEntry> {}))
+            journal(prefix + kernel::toUtf8(module.modulePath));
+    };
+    // A second load of the same library, dropped again, leaves the first one listed.
+    std::uint32_t ignored = 0;
+    kernel::Library::load(kernel::toUtf16(path), ignored).reset();
+    journalModules("module ");
+    library.reset();
+    journalModules("after unload ");
     return 0;
 }
 
