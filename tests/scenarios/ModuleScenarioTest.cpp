@@ -20,6 +20,36 @@ namespace {
         EXPECT_EQ(journal(), expected);
     }
 
+    TEST_F(ModuleScenarioTest, TheProcessSnapshotListsEveryRunningProgramByItsPath)
+    {
+        const auto sleeper = run(probePath, u"timer 60000");
+        ASSERT_TRUE(sleeper);
+        ASSERT_EQ(probe(u"processes"), 0);
+        const auto lines = journal();
+        // The sleeping probe with its window thread and the listing probe itself.
+        EXPECT_EQ(
+            std::count(lines.begin(), lines.end(), "process \\Program Files\\Scenario\\ServiceProbe.exe 1")
+                + std::count(
+                    lines.begin(), lines.end(), "process \\Program Files\\Scenario\\ServiceProbe.exe 2"),
+            2)
+            << ::testing::PrintToString(lines);
+    }
+
+    TEST_F(ModuleScenarioTest, TheWorkAreaStartsUnderTheTaskBarAndKeepsWhatAProgramSets)
+    {
+        ASSERT_EQ(probe(u"workarea"), 0);
+        ASSERT_EQ(probe(u"workarea"), 0);
+        const auto lines = journal();
+        std::vector<std::string> seen;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(seen),
+            [](const std::string& line) { return line.starts_with("workarea "); });
+        ASSERT_EQ(seen.size(), 4u);
+        EXPECT_FALSE(seen[0].starts_with("workarea 0 0 "))
+            << seen[0] << ": the task bar's strip is not left out";
+        EXPECT_EQ(seen[1], seen[2]) << "the second program saw another area than the first one set";
+        EXPECT_NE(seen[0], seen[1]);
+    }
+
     TEST_F(ModuleScenarioTest, AMissingLibraryFailsWithFileNotFound)
     {
         EXPECT_EQ(probe(u"library \\Program Files\\Korvalo\\CardMatch.dll"), 1);

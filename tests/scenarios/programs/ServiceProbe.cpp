@@ -17,6 +17,11 @@
 //   bt [MODE]           logs "bt ERROR MODE" before and after setting MODE (MODE 99: none read)
 //   version             logs "version PLATFORM MAJOR TYPE"
 //   wake                logs "state NAME", sets the power state on (forced) and logs it again
+//   defer MINUTES       moves every time-based notification MINUTES later by rewriting it,
+//                       logging "deferred HANDLE"
+//   workarea            logs "workarea LEFT TOP RIGHT BOTTOM", sets it 10 pixels lower at the top
+//                       and logs it again
+//   processes           logs "process PATH THREADS" for each running process
 
 #include "platform/kernel/DeviceFiles.h"
 #include "platform/kernel/KernelIoControl.h"
@@ -29,6 +34,7 @@
 #include "platform/kernel/TextConversion.h"
 #include "platform/kernel/Time.h"
 #include "platform/kernel/ToolHelp.h"
+#include "platform/kernel/UserNotifications.h"
 #include "platform/shell/Bluetooth.h"
 #include "platform/shell/NotificationLed.h"
 #include "platform/shell/Sound.h"
@@ -115,6 +121,52 @@ int runPlay(const std::string& path)
     return played ? 0 : 1;
 }
 
+int deferNotifications(int minutes)
+{
+    std::uint32_t count = 0;
+    kernel::getUserNotificationHandles({}, count);
+    std::vector<kernel::NotificationHandle> handles(count);
+    if (!kernel::getUserNotificationHandles(handles, count))
+        return 1;
+    for (const kernel::NotificationHandle handle : handles) {
+        kernel::NotificationInfo info;
+        if (!kernel::getUserNotification(handle, info) || (info.trigger.type & 0x6) == 0)
+            continue;
+        info.trigger.startTime = kernel::toSystemTime(
+            kernel::fromSystemTime(info.trigger.startTime) + std::int64_t { minutes } * 60'000);
+        if (kernel::setUserNotification(handle, info.trigger, info.hasUserPart ? &info.user : nullptr)
+            == handle)
+            journal("deferred " + std::to_string(handle));
+    }
+    return 0;
+}
+
+void journalWorkArea(const kernel::WorkArea& area)
+{
+    journal("workarea " + std::to_string(area.left) + " " + std::to_string(area.top) + " "
+        + std::to_string(area.right) + " " + std::to_string(area.bottom));
+}
+
+int moveWorkArea()
+{
+    kernel::WorkArea area;
+    if (!kernel::getWorkArea(area))
+        return 1;
+    journalWorkArea(area);
+    area.top += 10;
+    if (!kernel::setWorkArea(area, kernel::parameterUpdateStore) || !kernel::getWorkArea(area))
+        return 1;
+    journalWorkArea(area);
+    return 0;
+}
+
+int listProcesses()
+{
+    for (const kernel::ProcessEntry& process : kernel::snapshotProcesses())
+        journal("process " + kernel::toUtf8(process.exeFile) + " " + std::to_string(process.threadCount));
+    return 0;
+}
+
 int runLibrary(const std::string& path)
 {
     std::uint32_t error = 0;
@@ -197,6 +249,12 @@ int main()
         journal("returned");
         return 99;
     }
+    if (verb == "defer" && args.size() >= 2)
+        return deferNotifications(std::stoi(args[1]));
+    if (verb == "workarea")
+        return moveWorkArea();
+    if (verb == "processes")
+        return listProcesses();
     if (verb == "library" && args.size() >= 2)
         return runLibrary(kernel::toUtf8(commandLine.substr(commandLine.find(u' ') + 1)));
     if (verb == "vibrate" && args.size() == 2) {
