@@ -91,6 +91,10 @@ bool Window::create(const WindowCreation& creation)
     size_ = { rect.width(), rect.height() };
     WindowRegistry::instance().add(id_, *this);
     onCreate();
+    // devd activated a visible window as it made it; the object hears of that before create
+    // returns, as on the handheld, through a call that changes nothing but delivers its own news.
+    if (alive() && (style_ & style::visible))
+        showWindow(id_, showNoActivate);
     return alive();
 }
 
@@ -115,6 +119,12 @@ bool Window::destroyWindow()
 {
     if (!alive())
         return false;
+    // Hidden first, as the handheld does: the window hears it loses activation and focus while it
+    // is whole, and its destroy handler runs while devd still knows it.
+    if (isVisible())
+        Window::show(showHide);
+    if (!alive())
+        return true;
     handleMessage(message::destroy, 0, 0);
     if (!alive())
         return true;

@@ -6,11 +6,10 @@
 #include "platform/gfx/ImageDecoder.h"
 #include "platform/kernel/TextConversion.h"
 
-#include <fstream>
-#include <iterator>
-
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 namespace kv::test {
@@ -205,6 +204,28 @@ namespace {
         }
         // The handheld has no application-activation message.
         EXPECT_TRUE(journal("Owner0", { activateApp }).empty());
+    }
+
+    TEST_F(WindowScenarioTest, AWindowHearsItsActivationBeforeCreateReturnsAndItsDeactivationWhenItEndsItself)
+    {
+        ASSERT_TRUE(probe("window Under at 0 0 480 640"));
+        ASSERT_TRUE(probe("window Self at 0 0 480 640"));
+        const auto lines = journal("Self");
+        const auto created = std::find(lines.begin(), lines.end(), "created");
+        ASSERT_NE(created, lines.end());
+        EXPECT_NE(std::find(lines.begin(), created, "sent 6 1 0"), created)
+            << "activated only after create returned";
+
+        const std::size_t before = journal("Self", { activate, setFocus, killFocus, destroyed }).size();
+        ASSERT_TRUE(device().key('Q')); // the window destroys itself
+        ASSERT_TRUE(sync());
+        const auto ending = journal("Self", { activate, setFocus, killFocus, destroyed });
+        std::vector<std::string> heard;
+        for (auto line = ending.begin() + static_cast<std::ptrdiff_t>(before); line != ending.end(); ++line)
+            heard.push_back(line->substr(line->find(' ') + 1)); // sent or not: the handler ran
+        EXPECT_EQ(
+            heard, (std::vector<std::string> { "6 0 0", "8 " + hex(windowId(u"Under")) + " 0", "2 0 0" }));
+        EXPECT_TRUE(window(u"Under")->foreground);
     }
 
     TEST_F(WindowScenarioTest, HidingWithSetWindowPosKeepsActivationAndAHiddenForegroundWindowStaysUnseen)

@@ -220,6 +220,7 @@ int runWindow(const std::vector<std::string>& args)
     window.fullScreen = fullScreen;
     if (!window.create(creation))
         return 10;
+    journal.line("created");
     ui::Control ok, group, hiddenChild;
     if (children
         && !(ok.create(
