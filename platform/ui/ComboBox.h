@@ -34,6 +34,7 @@ public:
     void showDropDown(bool show);
 
     bool takesFocus() const override { return true; }
+    bool drawsOwnScrollBars() const override { return true; }
     bool wantsKey(std::uint32_t key) const override;
     void describe(ipc::TreeNode& node) const override;
 

@@ -64,6 +64,12 @@ bool Control::destroyWindow()
     return true;
 }
 
+gfx::Rect Control::clientRect() const
+{
+    const gfx::Rect whole = gfx::Rect::fromSize(0, 0, rect_.width(), rect_.height());
+    return drawsOwnScrollBars() ? whole : WindowScrollBars::client(whole, style());
+}
+
 Window* Control::topLevel()
 {
     WindowBase* above = parent_;
@@ -264,6 +270,8 @@ void Control::paintInto(gfx::DeviceContext& context)
     repaintPending_ = false;
     MessagePayload<gfx::DeviceContext> payload(context);
     handleMessage(message::paint, payload.key(), 0);
+    if (alive() && !drawsOwnScrollBars())
+        scrollBars_.paint(context, gfx::Rect::fromSize(0, 0, rect_.width(), rect_.height()), style());
 }
 
 std::uint32_t Control::handleMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam)
@@ -272,6 +280,16 @@ std::uint32_t Control::handleMessage(std::uint32_t message, std::uint32_t wParam
         if (gfx::DeviceContext* context = MessagePayload<gfx::DeviceContext>::find(wParam))
             onPaint(*context, clientRect());
         return 0;
+    }
+    if ((message == message::stylusDown || message == message::stylusMove || message == message::stylusUp)
+        && !drawsOwnScrollBars()) {
+        // A tap on the window's scroll bars becomes its own scroll message.
+        const auto sink = [this](std::uint32_t scroll, std::uint32_t code, int position) {
+            handleMessage(scroll, makeLong(static_cast<int>(code), position), 0);
+        };
+        const gfx::Rect whole = gfx::Rect::fromSize(0, 0, rect_.width(), rect_.height());
+        if (scrollBars_.routeStylus(message, whole, style(), { lowWord(lParam), highWord(lParam) }, sink))
+            return 0;
     }
     if (message == message::setRedraw) {
         redraw_ = wParam != 0;

@@ -43,7 +43,8 @@ public:
     std::uint32_t resource() const { return resource_; }
     void setResource(std::uint32_t resource);
     const gfx::Rect& rect() const { return rect_; }
-    gfx::Rect clientRect() const { return gfx::Rect::fromSize(0, 0, rect_.width(), rect_.height()); }
+    // From (0, 0), without the window scroll bars it shows.
+    gfx::Rect clientRect() const;
     // Its rectangle in its top-level window's coordinates.
     gfx::Rect windowRect() const;
     bool move(const gfx::Rect& rect, bool repaint = true);

@@ -40,6 +40,7 @@ public:
     int visibleRows() const;
 
     bool takesFocus() const override { return true; }
+    bool drawsOwnScrollBars() const override { return true; }
     bool wantsKey(std::uint32_t key) const override;
     void describe(ipc::TreeNode& node) const override;
 

@@ -603,7 +603,7 @@ void ListView::paintHeader(gfx::DeviceContext& context) const
     context.fillRect(header, solid(sysColor::buttonFace));
     context.setBackgroundMode(gfx::BackgroundMode::Transparent);
     context.setTextColor(systemColor(sysColor::buttonText));
-    const int padding = systemMetric(metric::edgeWidth) * 3;
+    const int padding = systemMetric(metric::edgeWidth) * 2;
     int left = header.left;
     for (int index = 0; index < columnCount(); ++index) {
         const ListViewColumn& column = columns_[static_cast<std::size_t>(index)];

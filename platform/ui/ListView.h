@@ -107,6 +107,7 @@ public:
     int headerHeight() const;
 
     bool takesFocus() const override { return true; }
+    bool drawsOwnScrollBars() const override { return true; }
     bool wantsKey(std::uint32_t key) const override;
     void describe(ipc::TreeNode& node) const override;
 

@@ -88,6 +88,7 @@ public:
     int indent() const;
 
     bool takesFocus() const override { return true; }
+    bool drawsOwnScrollBars() const override { return true; }
     bool wantsKey(std::uint32_t key) const override;
     void describe(ipc::TreeNode& node) const override;
 

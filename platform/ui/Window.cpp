@@ -148,6 +148,23 @@ void Window::windowGone()
     finishDestroy();
 }
 
+gfx::Rect Window::clientRect() const
+{
+    return WindowScrollBars::client(gfx::Rect::fromSize(0, 0, size_.width, size_.height), style_);
+}
+
+Icon Window::setIcon(int kind, Icon icon)
+{
+    Icon& slot = kind == iconKind::big ? bigIcon_ : smallIcon_;
+    std::swap(slot, icon);
+    return icon;
+}
+
+const Icon& Window::icon(int kind) const
+{
+    return kind == iconKind::big ? bigIcon_ : smallIcon_;
+}
+
 bool Window::setText(const std::u16string& text)
 {
     if (!alive() || !setWindowText(id_, text))
@@ -342,6 +359,13 @@ bool Window::deliverControlTimer(std::uint32_t devdTimer)
 std::uint32_t Window::routeStylus(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam)
 {
     const gfx::Point point { lowWord(lParam), highWord(lParam) };
+    const auto sink = [this](std::uint32_t scroll, std::uint32_t code, int position) {
+        WindowBase::handleMessage(scroll, makeLong(static_cast<int>(code), position), 0);
+    };
+    if (!capture_
+        && scrollBars_.routeStylus(
+            message, gfx::Rect::fromSize(0, 0, size_.width, size_.height), style_, point, sink))
+        return 0;
     if (message == message::stylusDown) {
         capture_ = controlAt(point);
         if (capture_ && capture_->takesFocus())
@@ -430,6 +454,10 @@ void Window::paint()
     if (!alive())
         return;
     paintControls(*this, pixels, caps, *update, sink);
+    if (style_ & (style::horizontalScroll | style::verticalScroll)) {
+        gfx::DeviceContext context = gfx::DeviceContext::forSurface(pixels, caps, pixels.bounds(), sink);
+        scrollBars_.paint(context, gfx::Rect::fromSize(0, 0, size_.width, size_.height), style_);
+    }
     if (!damage.empty())
         if (auto* connection = kv::kernel::DeviceConnection::current())
             connection->call(

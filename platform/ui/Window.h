@@ -5,6 +5,7 @@
 // on, routes keys and typed text to the focused control after the pre-translate hook and keyboard
 // navigation, and keeps posts and timers aimed at its controls inside this process.
 
+#include "platform/ui/Icon.h"
 #include "platform/ui/MessagePump.h"
 #include "platform/ui/SurfaceMapping.h"
 #include "platform/ui/WindowBase.h"
@@ -15,6 +16,11 @@
 #include <memory>
 
 namespace kv::ui {
+
+namespace iconKind {
+    inline constexpr int small = 0;
+    inline constexpr int big = 1;
+} // namespace iconKind
 
 class Window : public WindowBase {
 public:
@@ -39,7 +45,12 @@ public:
     // Places the window on the screen, keeping its z-order.
     bool move(const gfx::Rect& rect);
     // The window's size as (0, 0, width, height), as its controls' coordinates see it.
-    gfx::Rect clientRect() const { return gfx::Rect::fromSize(0, 0, size_.width, size_.height); }
+    // Without the window scroll bars it shows.
+    gfx::Rect clientRect() const;
+
+    // The small and large icons of the window (iconKind::small, big); the icon it had.
+    Icon setIcon(int kind, Icon icon);
+    const Icon& icon(int kind) const;
 
     Control* focus() const { return focus_; }
     // Gives the focus to a control of this window (nullptr: to none), telling both.
@@ -103,6 +114,8 @@ private:
     std::map<std::uint32_t, ControlTimer> controlTimers_; // by the timer id devd knows
     std::uint32_t nextControlTimer_ = 0;
     std::deque<ControlPost> controlPosts_;
+    Icon smallIcon_;
+    Icon bigIcon_;
 };
 
 } // namespace kv::ui

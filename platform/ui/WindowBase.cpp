@@ -88,6 +88,40 @@ void WindowBase::describeChildren(std::vector<ipc::TreeNode>& nodes) const
     describeInto(*this, nodes, used);
 }
 
+int WindowBase::setScrollInfo(int bar, const ScrollInfo& info, bool redraw)
+{
+    const int position = scrollBars_.setInfo(bar, info, style_);
+    if (redraw)
+        invalidate();
+    return position;
+}
+
+std::optional<ScrollInfo> WindowBase::scrollInfo(int bar) const
+{
+    return scrollBars_.info(bar);
+}
+
+int WindowBase::scrollPosition(int bar) const
+{
+    const auto info = scrollBars_.info(bar);
+    return info ? info->position : 0;
+}
+
+int WindowBase::setScrollPosition(int bar, int position, bool redraw)
+{
+    const int before = scrollPosition(bar);
+    setScrollInfo(bar, ScrollInfo { scrollInfoMask::position, 0, 0, 0, position, 0 }, redraw);
+    return before;
+}
+
+bool WindowBase::setScrollRange(int bar, int minimum, int maximum, bool redraw)
+{
+    if (!scrollBars_.info(bar))
+        return false;
+    setScrollInfo(bar, ScrollInfo { scrollInfoMask::range, minimum, maximum, 0, 0, 0 }, redraw);
+    return true;
+}
+
 void WindowBase::describe(ipc::TreeNode& node) const
 {
     node.style = style_;

@@ -10,8 +10,10 @@
 #include "platform/ipc/Protocol.h"
 #include "platform/ui/ControlRequests.h"
 #include "platform/ui/WindowCalls.h"
+#include "platform/ui/WindowScrollBars.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +63,16 @@ public:
     // The handheld's default processing of a message.
     std::uint32_t defaultProcedure(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
 
+    // The window's own scroll bars (scrollBarKind::horizontal or vertical). Setting the range or
+    // page shows the bar when there is something to scroll and hides it when not, unless the mask
+    // asks to keep it; the scroll-bar style bits follow. The new position.
+    int setScrollInfo(int bar, const ScrollInfo& info, bool redraw = true);
+    std::optional<ScrollInfo> scrollInfo(int bar) const;
+    int scrollPosition(int bar) const;
+    // The position before.
+    int setScrollPosition(int bar, int position, bool redraw = true);
+    bool setScrollRange(int bar, int minimum, int maximum, bool redraw = true);
+
     // The children as the window tree reports them, depth first, each after its parent.
     void describeChildren(std::vector<ipc::TreeNode>& nodes) const;
     // Extra state for the window tree (check, selection, items); the base fills what it knows.
@@ -102,6 +114,8 @@ protected:
     {
         return defaultProcedure(message, wParam, lParam);
     }
+    // Lists draw scroll bars of their own in their frame; every other window gets the window's.
+    virtual bool drawsOwnScrollBars() const { return false; }
     // Every child's destroyWindow, top first.
     void destroyChildren();
     // Lets go of the children without a word to anyone: for destructors, which must not call out.
@@ -114,6 +128,7 @@ protected:
     std::u16string text_;
     std::uint32_t style_ = 0;
     std::thread::id owner_;
+    WindowScrollBars scrollBars_;
 
 private:
     friend class Control;
