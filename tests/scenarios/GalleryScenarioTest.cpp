@@ -22,6 +22,17 @@ namespace {
             ASSERT_TRUE(findWindow(u"Gallery"));
         }
 
+        // Laid out and looking as its golden images, portrait then landscape.
+        void showsBothOrientations(const std::string& profile, int width, int height)
+        {
+            expectLaidOut(width, height);
+            EXPECT_TRUE(screenMatchesGolden(device(), deviceDir(), "gallery-" + profile + "-portrait"));
+            ASSERT_TRUE(device().rotate(emu::DeviceControl::Orientation::landscape));
+            ASSERT_TRUE(sync());
+            expectLaidOut(height, width);
+            EXPECT_TRUE(screenMatchesGolden(device(), deviceDir(), "gallery-" + profile + "-landscape"));
+        }
+
         // Every control lies inside the screen, none over another.
         void expectLaidOut(int width, int height)
         {
@@ -49,12 +60,7 @@ namespace {
 
     TEST_F(GalleryScenarioTest, ShowsEveryControlInBothOrientationsAtHighResolution)
     {
-        expectLaidOut(480, 640);
-        EXPECT_TRUE(screenMatchesGolden(device(), deviceDir(), "gallery-vga-portrait"));
-        ASSERT_TRUE(device().rotate(emu::DeviceControl::Orientation::landscape));
-        ASSERT_TRUE(sync());
-        expectLaidOut(640, 480);
-        EXPECT_TRUE(screenMatchesGolden(device(), deviceDir(), "gallery-vga-landscape"));
+        showsBothOrientations("vga", 480, 640);
     }
 
     class GalleryAt96DpiTest : public GalleryScenarioTest {
@@ -64,12 +70,7 @@ namespace {
 
     TEST_F(GalleryAt96DpiTest, ShowsEveryControlInBothOrientationsAtLowResolution)
     {
-        expectLaidOut(240, 320);
-        EXPECT_TRUE(screenMatchesGolden(device(), deviceDir(), "gallery-qvga-portrait"));
-        ASSERT_TRUE(device().rotate(emu::DeviceControl::Orientation::landscape));
-        ASSERT_TRUE(sync());
-        expectLaidOut(320, 240);
-        EXPECT_TRUE(screenMatchesGolden(device(), deviceDir(), "gallery-qvga-landscape"));
+        showsBothOrientations("qvga", 240, 320);
     }
 
 } // namespace
