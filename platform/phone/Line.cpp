@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace kv::phone {
 
@@ -32,6 +33,20 @@ namespace {
     std::uint32_t textSize(const std::u16string& text)
     {
         return text.empty() ? 0 : static_cast<std::uint32_t>((text.size() + 1) * sizeof(char16_t));
+    }
+
+    // The reply to a request, or none without a device.
+    template<typename Request> std::optional<typename Request::Reply> ask(const Request& request)
+    {
+        DeviceConnection* connection = DeviceConnection::current();
+        if (!connection)
+            return std::nullopt;
+        return connection->call(request);
+    }
+
+    std::uint32_t resultOf(const std::optional<LineResultReply>& reply)
+    {
+        return reply ? reply->error : lineErrorOperationFailed;
     }
 
     // All or nothing: the structure takes the answer only when it holds all of it.
@@ -99,76 +114,63 @@ std::uint32_t lineNegotiateApiVersion(LineAppHandle lineApp, std::uint32_t devic
 std::uint32_t lineGetDeviceCaps(
     LineAppHandle lineApp, std::uint32_t deviceId, std::uint32_t apiVersion, LineDeviceCaps& caps)
 {
-    DeviceConnection* connection = DeviceConnection::current();
-    if (!connection)
-        return lineErrorOperationFailed;
     if (apiVersion < lowestApiVersion || apiVersion > highestApiVersion)
         return lineErrorIncompatibleApiVersion;
-    const auto reply = connection->call(LineGetDeviceCaps { lineApp, deviceId });
-    if (reply.error != 0)
-        return reply.error;
-    if (!fits(caps, lineDeviceCapsFixedSize + textSize(reply.providerInfo) + textSize(reply.lineName)))
+    const auto reply = ask(LineGetDeviceCaps { lineApp, deviceId });
+    if (!reply || reply->error != 0)
+        return reply ? reply->error : lineErrorOperationFailed;
+    if (!fits(caps, lineDeviceCapsFixedSize + textSize(reply->providerInfo) + textSize(reply->lineName)))
         return lineErrorStructureTooSmall;
-    caps.providerInfo = reply.providerInfo;
-    caps.lineName = reply.lineName;
-    caps.mediaModes = reply.mediaModes;
+    caps.providerInfo = reply->providerInfo;
+    caps.lineName = reply->lineName;
+    caps.mediaModes = reply->mediaModes;
     return 0;
 }
 
-std::uint32_t lineOpen(LineAppHandle lineApp, std::uint32_t deviceId, LineHandle& line, std::uint32_t apiVersion,
-    std::uint32_t privileges, std::uint32_t mediaModes)
+std::uint32_t lineOpen(LineAppHandle lineApp, std::uint32_t deviceId, LineHandle& line,
+    std::uint32_t apiVersion, std::uint32_t privileges, std::uint32_t mediaModes)
 {
     line = 0;
-    DeviceConnection* connection = DeviceConnection::current();
-    if (!connection)
-        return lineErrorOperationFailed;
     if (apiVersion < lowestApiVersion || apiVersion > highestApiVersion)
         return lineErrorIncompatibleApiVersion;
-    const auto reply = connection->call(LineOpen { lineApp, deviceId, privileges, mediaModes });
-    line = reply.line;
-    return reply.error;
+    const auto reply = ask(LineOpen { lineApp, deviceId, privileges, mediaModes });
+    if (!reply)
+        return lineErrorOperationFailed;
+    line = reply->line;
+    return reply->error;
 }
 
 std::uint32_t lineGetNewCalls(LineHandle line, std::uint32_t select, LineCallList& list)
 {
-    DeviceConnection* connection = DeviceConnection::current();
-    if (!connection)
-        return lineErrorOperationFailed;
     if (select != callSelectLine)
         return lineErrorOperationFailed;
-    const auto reply = connection->call(LineGetCalls { line });
-    if (reply.error != 0)
-        return reply.error;
-    if (!fits(list, lineCallListFixedSize + static_cast<std::uint32_t>(reply.calls.size() * 4)))
+    const auto reply = ask(LineGetCalls { line });
+    if (!reply || reply->error != 0)
+        return reply ? reply->error : lineErrorOperationFailed;
+    if (!fits(list, lineCallListFixedSize + static_cast<std::uint32_t>(reply->calls.size() * 4)))
         return lineErrorStructureTooSmall;
-    list.calls = reply.calls;
+    list.calls = reply->calls;
     return 0;
 }
 
 std::uint32_t lineGetCallStatus(CallHandle call, LineCallStatus& status)
 {
-    DeviceConnection* connection = DeviceConnection::current();
-    if (!connection)
-        return lineErrorOperationFailed;
-    const auto reply = connection->call(LineGetCallStatus { call });
-    if (reply.error != 0)
-        return reply.error;
+    const auto reply = ask(LineGetCallStatus { call });
+    if (!reply || reply->error != 0)
+        return reply ? reply->error : lineErrorOperationFailed;
     if (!fits(status, lineCallStatusFixedSize))
         return lineErrorStructureTooSmall;
-    status.callState = reply.state;
-    status.callPrivilege = reply.privilege;
+    status.callState = reply->state;
+    status.callPrivilege = reply->privilege;
     return 0;
 }
 
 std::uint32_t lineGetCallInfo(CallHandle call, LineCallInfo& info)
 {
-    DeviceConnection* connection = DeviceConnection::current();
-    if (!connection)
-        return lineErrorOperationFailed;
-    const auto reply = connection->call(LineGetCallInfo { call });
-    if (reply.error != 0)
-        return reply.error;
-    const WireCallInfo& wire = reply.info;
+    const auto reply = ask(LineGetCallInfo { call });
+    if (!reply || reply->error != 0)
+        return reply ? reply->error : lineErrorOperationFailed;
+    const WireCallInfo& wire = reply->info;
     if (!fits(info, lineCallInfoFixedSize + textSize(wire.callerId) + textSize(wire.callerIdName)))
         return lineErrorStructureTooSmall;
     info.lineDeviceId = wire.lineDevice;
@@ -182,26 +184,22 @@ std::uint32_t lineGetCallInfo(CallHandle call, LineCallInfo& info)
 
 std::uint32_t lineSetCallPrivilege(CallHandle call, std::uint32_t privilege)
 {
-    DeviceConnection* connection = DeviceConnection::current();
-    return connection ? connection->call(LineSetCallPrivilege { call, privilege }).error : lineErrorOperationFailed;
+    return resultOf(ask(LineSetCallPrivilege { call, privilege }));
 }
 
 std::uint32_t lineAnswer(CallHandle call)
 {
-    DeviceConnection* connection = DeviceConnection::current();
-    return connection ? connection->call(LineAnswer { call }).error : lineErrorOperationFailed;
+    return resultOf(ask(LineAnswer { call }));
 }
 
 std::uint32_t lineDrop(CallHandle call)
 {
-    DeviceConnection* connection = DeviceConnection::current();
-    return connection ? connection->call(LineDrop { call }).error : lineErrorOperationFailed;
+    return resultOf(ask(LineDrop { call }));
 }
 
 std::uint32_t lineClose(LineHandle line)
 {
-    DeviceConnection* connection = DeviceConnection::current();
-    return connection ? connection->call(LineClose { line }).error : lineErrorOperationFailed;
+    return resultOf(ask(LineClose { line }));
 }
 
 std::uint32_t lineShutdown(LineAppHandle lineApp)

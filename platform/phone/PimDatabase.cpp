@@ -141,6 +141,11 @@ bool PimDatabase::execute(const char* sql)
     return false;
 }
 
+bool PimDatabase::inTransaction() const
+{
+    return sqlite3_get_autocommit(database_) == 0;
+}
+
 bool PimDatabase::prepareSchema()
 {
     return execute(schema);

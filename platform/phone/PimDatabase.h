@@ -57,9 +57,12 @@ public:
 
     PimStatement statement(const char* sql) { return PimStatement(database_, sql); }
     std::int64_t lastInsertId() const;
-    // Runs `work` in one transaction, committed when it returns true.
+    // Runs `work` in one transaction, committed when it returns true; inside a transaction
+    // already open, `work` joins it.
     template<typename Work> bool transaction(Work&& work)
     {
+        if (inTransaction())
+            return work();
         if (!execute("BEGIN IMMEDIATE"))
             return false;
         if (!work()) {
@@ -105,6 +108,7 @@ private:
     {
     }
     bool execute(const char* sql);
+    bool inTransaction() const;
     bool prepareSchema();
 
     sqlite3* database_;

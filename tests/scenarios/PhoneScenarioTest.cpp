@@ -186,6 +186,23 @@ namespace {
         EXPECT_EQ(callLog(), (Lines { "+1 555 0100 answered" }));
     }
 
+    TEST_P(PhoneProgramScenarioTest, MissedCallsPostTheShellNoticeWithTheirCount)
+    {
+        startPhone();
+        const std::u16string notice
+            = u"System\\State\\Shell\\Notifications\\{A877D660-239C-47A7-9304-0D347F580408}\\1";
+        callAndSettle(emu::CallAction::missed, u"5550100");
+        EXPECT_EQ(readRegistryString(kernel::RegistryRoot::localMachine, notice, u"HTML"),
+            u"<html><body>You missed 1 call</body></html>");
+        callAndSettle(emu::CallAction::incoming, u"5550101");
+        callAndSettle(emu::CallAction::answer);
+        callAndSettle(emu::CallAction::end);
+        callAndSettle(emu::CallAction::missed);
+        EXPECT_EQ(readRegistryString(kernel::RegistryRoot::localMachine, notice, u"HTML"),
+            u"<html><body>You missed 2 calls</body></html>");
+        EXPECT_EQ(callLog(), (Lines { "5550100 missed", "5550101 answered", "Unknown missed" }));
+    }
+
     INSTANTIATE_TEST_SUITE_P(Generations, PhoneProgramScenarioTest, testing::Values("qvga", "vga"));
 
     class PhonelessScenarioTest : public PhoneScenarioTest { };

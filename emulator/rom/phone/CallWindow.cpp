@@ -40,13 +40,17 @@ CallWindow::CallWindow(std::u16string heading, std::u16string leftButton, std::u
 {
 }
 
-bool CallWindow::create(const std::u16string& title)
+// Across the screen, above the bottom strip the menu bar takes.
+gfx::Rect CallWindow::placement()
 {
     const int width = ui::systemMetric(ui::metric::screenWidth);
     const int height = ui::systemMetric(ui::metric::screenHeight);
-    const int windowHeight = unit() * 6;
-    return Window::create({ u"Dialog", title, 0, 0,
-        gfx::Rect { 0, height - windowHeight - unit(), width, height - unit() }, 0 });
+    return { 0, height - unit() * 7, width, height - unit() };
+}
+
+bool CallWindow::create(const std::u16string& title)
+{
+    return Window::create({ u"Dialog", title, 0, 0, placement(), 0 });
 }
 
 void CallWindow::showCall(const std::u16string& number, const std::u16string& name)

@@ -27,8 +27,11 @@ public:
 protected:
     void onPaint(gfx::DeviceContext& context, const gfx::Rect& update) override;
     void onStylusUp(int x, int y) override;
+    // A turned screen: the window moves to the new bottom and width.
+    void onSettingChange(std::uint32_t, std::uint32_t) override { move(placement()); }
 
 private:
+    static gfx::Rect placement();
     gfx::Rect buttonArea(bool left) const;
 
     std::u16string heading_;

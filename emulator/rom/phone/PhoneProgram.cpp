@@ -4,10 +4,13 @@
 #include "platform/kernel/Time.h"
 #include "platform/phone/ContactStore.h"
 #include "platform/phone/PimDatabase.h"
+#include "platform/shell/ShellNotifications.h"
 #include "platform/ui/MessageNumbers.h"
 #include "platform/ui/WindowCalls.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 namespace kv::rom {
 
@@ -15,6 +18,12 @@ namespace {
     constexpr std::uint32_t talkHotKey = 1;
     constexpr std::uint32_t endHotKey = 2;
     constexpr char16_t withheldNumber[] = u"Unknown";
+    constexpr std::uint32_t missedCallNoticeId = 1;
+
+    std::optional<shell::ClassId> missedCallClass()
+    {
+        return shell::classIdFromString(shell::missedCallNotificationClass);
+    }
 } // namespace
 
 // The program's own window: hidden, it holds the hot keys and ends the program when closed.
@@ -68,6 +77,9 @@ bool PhoneProgram::start()
         ui::registerHotKey(main_->id(), talkHotKey, 0, ui::key::talk);
         ui::registerHotKey(main_->id(), endHotKey, 0, ui::key::end);
     }
+    // The count starts again with the phone, so a notice an earlier run left behind goes.
+    if (const auto classId = missedCallClass())
+        shell::removeShellNotification(*classId, missedCallNoticeId);
     if (!openLine())
         std::fprintf(stderr, "cprog: no cellular line; the phone stays silent\n");
     return true;
@@ -76,8 +88,8 @@ bool PhoneProgram::start()
 bool PhoneProgram::openLine()
 {
     std::uint32_t devices = 0;
-    const auto callback = [this](std::uint32_t call, std::uint32_t message, std::uint32_t state, std::uint32_t,
-                              std::uint32_t) { onLineEvent(call, message, state); };
+    const auto callback = [this](std::uint32_t call, std::uint32_t message, std::uint32_t state,
+                              std::uint32_t, std::uint32_t) { onLineEvent(call, message, state); };
     if (phone::lineInitialize(lineApp_, callback, u"Phone", devices) != 0)
         return false;
     for (std::uint32_t device = 0; device < devices; ++device) {
@@ -148,9 +160,12 @@ void PhoneProgram::callEnded()
 {
     const bool missed = !answered_;
     if (auto database = phone::PimDatabase::openForDevice())
-        database->logCall(number_, kernel::fromSystemTime(kernel::localTime()), missed ? u"missed" : u"answered");
-    if (missed)
+        database->logCall(
+            number_, kernel::fromSystemTime(kernel::localTime()), missed ? u"missed" : u"answered");
+    if (missed) {
         ++missedCalls_;
+        postMissedCallNotice();
+    }
     call_ = 0;
     answered_ = false;
     hideCallWindows();
@@ -160,6 +175,25 @@ void PhoneProgram::hideCallWindows()
 {
     incoming_->hideCall();
     talking_->hideCall();
+}
+
+// "You missed 3 calls": the count stands after the last blank but one, where a reader of the
+// notice takes it from.
+void PhoneProgram::postMissedCallNotice() const
+{
+    const auto classId = missedCallClass();
+    if (!classId)
+        return;
+    shell::removeShellNotification(*classId, missedCallNoticeId);
+    shell::ShellNotificationData notice;
+    notice.id = missedCallNoticeId;
+    notice.classId = *classId;
+    notice.title = u"Missed call";
+    const std::string count = std::to_string(missedCalls_);
+    notice.html = u"<html><body>You missed " + std::u16string(count.begin(), count.end())
+        + (missedCalls_ == 1 ? u" call" : u" calls") + u"</body></html>";
+    if (shell::addShellNotification(notice) != 0)
+        std::fprintf(stderr, "cprog: the missed-call notice could not be posted\n");
 }
 
 void PhoneProgram::answer()
@@ -180,7 +214,8 @@ void PhoneProgram::hangUp()
 std::u16string PhoneProgram::contactName(const std::u16string& number) const
 {
     std::unique_ptr<phone::ContactApplication> contacts;
-    if (phone::ContactApplication::create(contacts) != phone::storeOk || contacts->logon(main_->id()) != phone::storeOk)
+    if (phone::ContactApplication::create(contacts) != phone::storeOk
+        || contacts->logon(main_->id()) != phone::storeOk)
         return {};
     std::unique_ptr<phone::Contact> contact;
     std::u16string name;

@@ -1,10 +1,11 @@
 #pragma once
 
 // The handheld's phone: it owns the cellular line, rings an incoming call in its call windows,
-// answers and ends calls through the line, keeps the call log in pim.db and counts the calls
-// nobody answered. Generation 4 shows the incoming call in a "Dialog" titled "Phone - Incoming...";
-// generation 5 in its "Dialog" windows, and takes the Talk key (answer) and End key (hang up) as
-// hot keys, so a program that presses them answers or ends the call.
+// answers and ends calls through the line, keeps the call log in pim.db and posts the shell's
+// missed-call notice with the number of calls nobody answered since it started. Generation 4 shows the
+// incoming call in a "Dialog" titled "Phone - Incoming..."; generation 5 in its "Dialog" windows, and takes
+// the Talk key (answer) and End key (hang up) as hot keys, so a program that presses them answers or ends the
+// call.
 
 #include "emulator/rom/phone/CallWindow.h"
 #include "platform/phone/Line.h"
@@ -37,6 +38,7 @@ private:
     void ringing(phone::CallHandle call);
     void callEnded();
     void hideCallWindows();
+    void postMissedCallNotice() const;
     std::u16string contactName(const std::u16string& number) const;
 
     std::uint32_t generation_ = 5;
