@@ -94,3 +94,11 @@ function(kv_add_tests_in_folder)
     kv_add_test(${ARG_PREFIX}_${stem} SOURCES ${test_source} LIBS ${ARG_LIBS} LABELS ${ARG_LABELS})
   endforeach()
 endfunction()
+
+# kv_add_setup_library(NAME SOURCES ...): a package's setup library. It links nothing of the
+# platform: the package installer that loads it provides the platform's calls.
+function(kv_add_setup_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE kv_compile_options)
+endfunction()

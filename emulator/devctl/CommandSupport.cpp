@@ -1,6 +1,7 @@
 #include "emulator/devctl/CommandSupport.h"
 
 #include "emulator/device/DeviceProfile.h"
+#include "platform/kernel/DeviceFiles.h"
 
 namespace kv::emu::devctl {
 
@@ -27,6 +28,15 @@ ControlStatus requireDeviceFolder(const Invocation& invocation)
     auto profile = readDeviceProfile(invocation.deviceDir);
     if (!profile)
         return ControlStatus::failure(profile.error());
+    return Done {};
+}
+
+ControlStatus useDeviceRoots(const Invocation& invocation)
+{
+    if (auto folder = requireDeviceFolder(invocation); !folder)
+        return folder;
+    kernel::setDeviceRoots(
+        { devicePaths::root(invocation.deviceDir), devicePaths::storageCard(invocation.deviceDir) });
     return Done {};
 }
 

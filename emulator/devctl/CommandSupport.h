@@ -17,6 +17,9 @@ Outcome onDevice(const Invocation& invocation, const std::function<Outcome(Devic
 // Fails unless the invocation's folder holds a device (its device.json); files and the registry
 // are reached directly, with or without devd running.
 ControlStatus requireDeviceFolder(const Invocation& invocation);
+// The same, then device paths resolve in that folder's root and card, for commands that reach
+// device files from the host.
+ControlStatus useDeviceRoots(const Invocation& invocation);
 
 template<typename T> Outcome failureOf(const ControlResult<T>& result)
 {

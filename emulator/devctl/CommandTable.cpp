@@ -100,6 +100,7 @@ CommandTable makeCommandTable()
     addClockCommands(table);
     addRegistryCommands(table);
     addFileCommands(table);
+    addPackageCommands(table);
     addWindowCommands(table);
     addViewCommands(table);
     addServiceCommands(table);

@@ -114,5 +114,6 @@ void addWindowCommands(CommandTable& table);
 void addViewCommands(CommandTable& table);
 void addServiceCommands(CommandTable& table);
 void addPhoneCommands(CommandTable& table);
+void addPackageCommands(CommandTable& table);
 
 } // namespace kv::emu::devctl

@@ -15,15 +15,6 @@ namespace {
     namespace fs = std::filesystem;
     using namespace kv::kernel;
 
-    ControlStatus useDeviceRoots(const Invocation& invocation)
-    {
-        if (auto folder = requireDeviceFolder(invocation); !folder)
-            return folder;
-        setDeviceRoots(
-            { devicePaths::root(invocation.deviceDir), devicePaths::storageCard(invocation.deviceDir) });
-        return Done {};
-    }
-
     std::u16string lastComponent(std::u16string_view devicePath)
     {
         return std::u16string(devicePath.substr(devicePath.rfind(u'\\') + 1));

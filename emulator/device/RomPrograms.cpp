@@ -19,7 +19,7 @@ namespace {
 
     struct RomProgram {
         const char* fileName; // in the build tree and in \Windows
-        std::uint32_t bootOrder;
+        std::uint32_t bootOrder; // 0: started on demand, not at boot
         bool trayStackOnly;
         bool phoneOnly = false;
     };
@@ -28,6 +28,7 @@ namespace {
         { "activesync.exe", 60, false },
         { "bttray.exe", 70, true },
         { "cprog.exe", 80, false, true },
+        { "appinst.exe", 0, false },
     };
 
     bool belongsOn(const RomProgram& program, const DeviceProfile& profile)
@@ -95,7 +96,8 @@ kernel::RegResult writeRomRegistry(const DeviceProfile& profile)
     for (const RomProgram& program : romPrograms) {
         if (!belongsOn(program, profile))
             continue;
-        if (!addBootProgram(program.bootOrder, u"\\Windows\\" + kernel::toUtf16(program.fileName)))
+        if (program.bootOrder != 0
+            && !addBootProgram(program.bootOrder, u"\\Windows\\" + kernel::toUtf16(program.fileName)))
             return kernel::regIoFailed;
     }
     for (const TodayItem& item : factoryTodayItems) {

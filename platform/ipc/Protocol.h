@@ -35,6 +35,7 @@ enum SystemError : std::uint32_t {
     errorAccessDenied = 5,
     errorInvalidHandle = 6,
     errorNotSupported = 50,
+    errorFileExists = 80,
     errorNotEnoughMemory = 8,
     errorInvalidParameter = 87,
     errorInsufficientBuffer = 122,

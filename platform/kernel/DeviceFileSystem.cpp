@@ -63,15 +63,40 @@ namespace {
         return { pattern.substr(0, slash + 1), pattern.substr(slash + 1) };
     }
 
+    // `*` matches any run of characters, `?` exactly one, letters in either case.
+    bool matchesWildcards(std::u16string_view name, std::u16string_view pattern)
+    {
+        std::size_t n = 0, p = 0;
+        std::size_t starPattern = std::u16string_view::npos, starName = 0;
+        while (n < name.size()) {
+            if (p < pattern.size() && pattern[p] == u'*') {
+                starPattern = p++;
+                starName = n;
+            } else if (p < pattern.size()
+                && (pattern[p] == u'?' || detail::foldCase(pattern[p]) == detail::foldCase(name[n]))) {
+                ++p;
+                ++n;
+            } else if (starPattern != std::u16string_view::npos) {
+                p = starPattern + 1;
+                n = ++starName;
+            } else {
+                return false;
+            }
+        }
+        while (p < pattern.size() && pattern[p] == u'*')
+            ++p;
+        return p == pattern.size();
+    }
+
     // The card shows in the root as a folder marked temporary, as the handheld shows a mounted
     // card. A real folder of that name in the root is never listed: no path reaches it.
-    void addStorageCard(std::vector<FindEntry>& rootItems, std::u16string_view prefix)
+    void addStorageCard(std::vector<FindEntry>& rootItems, std::u16string_view pattern)
     {
         constexpr std::u16string_view cardName = u"Storage Card";
         std::erase_if(rootItems,
             [cardName](const FindEntry& item) { return detail::equalsIgnoringCase(item.name, cardName); });
         const auto roots = deviceRoots();
-        if (!roots || roots->storageCard.empty() || !detail::startsWithIgnoringCase(cardName, prefix))
+        if (!roots || roots->storageCard.empty() || !detail::matchesNamePattern(cardName, pattern))
             return;
         struct stat info { };
         if (::stat(roots->storageCard.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
@@ -201,13 +226,18 @@ bool moveFile(std::u16string_view from, std::u16string_view to)
     return std::rename(hostFrom->c_str(), hostTo->c_str()) == 0;
 }
 
+bool detail::matchesNamePattern(std::u16string_view name, std::u16string_view pattern)
+{
+    // As on the handheld, a final `.*` also takes names without an extension: `*.*` is everything.
+    if (pattern.ends_with(u".*") && matchesWildcards(name, pattern.substr(0, pattern.size() - 2)))
+        return true;
+    return matchesWildcards(name, pattern);
+}
+
 std::vector<FindEntry> findFiles(std::u16string_view pattern)
 {
     const auto [folder, last] = splitPattern(pattern);
-    if (folder.empty() || last.empty() || last.back() != u'*')
-        return {};
-    const std::u16string_view prefix = last.substr(0, last.size() - 1);
-    if (prefix.find_first_of(u"*?") != std::u16string_view::npos)
+    if (folder.empty() || last.empty())
         return {};
     const auto host = resolveDevicePath(folder);
     if (!host)
@@ -221,7 +251,7 @@ std::vector<FindEntry> findFiles(std::u16string_view pattern)
         if (name == "." || name == "..")
             continue;
         std::u16string deviceName = toUtf16(name);
-        if (!detail::startsWithIgnoringCase(deviceName, prefix))
+        if (!detail::matchesNamePattern(deviceName, last))
             continue;
         const std::filesystem::path itemPath = *host / name;
         const auto info = hostStat(itemPath);
@@ -235,7 +265,7 @@ std::vector<FindEntry> findFiles(std::u16string_view pattern)
     }
     ::closedir(directory);
     if (folder.find_first_not_of(u'\\') == std::u16string_view::npos)
-        addStorageCard(found, prefix);
+        addStorageCard(found, last);
     std::sort(
         found.begin(), found.end(), [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
     return found;

@@ -86,9 +86,11 @@ struct FindEntry {
     std::uint64_t size = 0;
 };
 
-// Items of one folder matching a pattern whose last component is `*` or `prefix*`
-// (`\My Documents\*`). Sorted by name so that results are deterministic; `.` and `..` never appear.
-// The root lists `Storage Card` (folder, temporary) when a card is present.
+// Items of one folder whose names match the last component of the pattern, as in
+// `\Windows\StartUp\Korvalo*.*` (see detail::matchesNamePattern); a name without wildcards finds
+// that one item.
+// Sorted by name so that results are deterministic; `.` and `..` never appear. The root lists
+// `Storage Card` (folder, temporary) when a card is present.
 std::vector<FindEntry> findFiles(std::u16string_view pattern);
 
 class Stream;
@@ -163,6 +165,9 @@ namespace detail {
     char16_t foldCase(char16_t unit);
     bool startsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix);
     bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b);
+    // The handheld's name patterns: `*` any run of characters (none included), `?` one character,
+    // letters in either case; a final `.*` also matches a name without that extension.
+    bool matchesNamePattern(std::u16string_view name, std::u16string_view pattern);
 } // namespace detail
 
 } // namespace kv::kernel

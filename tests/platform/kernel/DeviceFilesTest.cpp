@@ -246,7 +246,7 @@ namespace {
         EXPECT_FALSE(moveFile(u"\\Data\\New.bin", u"\\Data\\Other.bin"));
     }
 
-    TEST_F(DeviceFilesTest, FindFilesMatchesPrefixesCaseInsensitivelyInNameOrder)
+    TEST_F(DeviceFilesTest, FindFilesMatchesPatternsCaseInsensitivelyInNameOrder)
     {
         writeHost(root_ / "Dir" / "beta.txt", "12");
         writeHost(root_ / "Dir" / "Alpha.txt", "1");
@@ -265,8 +265,9 @@ namespace {
         EXPECT_EQ(names(u"\\Dir\\*"), (Names { u"Alpha.txt", u"BETA2.txt", u"Bin", u"beta.txt" }));
         EXPECT_EQ(names(u"\\dir\\bEt*"), (Names { u"BETA2.txt", u"beta.txt" }));
         EXPECT_EQ(names(u"\\Dir\\zz*"), Names {});
-        EXPECT_EQ(names(u"\\Dir\\beta.txt"), Names {}) << "a pattern ends in *";
-        EXPECT_EQ(names(u"\\Dir\\b?t*"), Names {});
+        EXPECT_EQ(names(u"\\Dir\\BETA.TXT"), Names { u"beta.txt" }) << "a plain name finds its one item";
+        EXPECT_EQ(names(u"\\Dir\\b?t*"), (Names { u"BETA2.txt", u"beta.txt" }));
+        EXPECT_EQ(names(u"\\Dir\\*2.*"), Names { u"BETA2.txt" });
         EXPECT_EQ(names(u"\\Nowhere\\*"), Names {});
 
         // The card is a folder of the root, found under any spelling of its prefix.
@@ -284,6 +285,33 @@ namespace {
         EXPECT_EQ(entries[2].attributes, attributeDirectory);
         EXPECT_EQ(entries[3].attributes, attributeHidden);
         EXPECT_EQ(entries[3].size, 2u);
+    }
+
+    TEST(NamePatternTest, MatchesAsTheHandheldsFindDoes)
+    {
+        struct Case {
+            std::u16string_view name;
+            std::u16string_view pattern;
+            bool matches;
+        };
+        const Case cases[] = {
+            { u"Korvalo.lnk", u"Korvalo*.*", true },
+            { u"korvalo idle.LNK", u"Korvalo*.*", true },
+            { u"Korvalo", u"Korvalo*.*", true }, // a final .* takes a name without extension
+            { u"MyKorvalo.lnk", u"Korvalo*.*", false },
+            { u"Readme", u"*.*", true },
+            { u"a.b.c", u"*.c", true },
+            { u"a.b.c", u"*.b", false },
+            { u"abc", u"a?c", true },
+            { u"ac", u"a?c", false },
+            { u"abbbc", u"a*b*c", true },
+            { u"abbbd", u"a*b*c", false },
+            { u"", u"*", true },
+            { u"x", u"", false },
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(detail::matchesNamePattern(c.name, c.pattern), c.matches)
+                << toUtf8(c.name) << " against " << toUtf8(c.pattern);
     }
 
     TEST_F(DeviceFilesTest, StreamModesBehaveLikeTheCLibrary)

@@ -1,0 +1,48 @@
+#pragma once
+
+// What installing a package puts on the device, as the package installer reads it: one line per
+// entry, `#` starting a comment line.
+//
+//   package Korvalo
+//   folder \Program Files\Korvalo
+//   file config.bin -> \Program Files\Korvalo\config.bin
+//   setup @build/tests/scenarios/programs/libinstall_probe_setup.so
+//
+// `package NAME` once (letters, digits, blank, '-', '_'); `folder PATH` for each folder the package
+// makes, in the order to make them, the first being the install folder its setup library is told;
+// `file SOURCE -> PATH` for each file; at most one `setup SOURCE`, the library whose hooks run
+// around the copy. Sources are host files on the host side (relative to the description's folder,
+// or to the build tree after `@build/`) and names inside the staged package on the device.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::shell {
+
+struct PackageFile {
+    std::string source;
+    std::u16string devicePath;
+};
+
+struct PackageDescription {
+    std::u16string name;
+    std::vector<std::u16string> folders;
+    std::vector<PackageFile> files;
+    std::optional<std::string> setupLibrary;
+
+    const std::u16string& installFolder() const { return folders.front(); }
+};
+
+struct PackageParse {
+    std::optional<PackageDescription> package;
+    std::string error; // "line N: REASON", or what the whole description lacks
+};
+
+// Checks the form only: device paths must be absolute and each named once; whether they resolve
+// inside the device is the installer's to check.
+PackageParse parsePackageDescription(std::string_view text);
+std::string packageDescriptionText(const PackageDescription& package);
+
+} // namespace kv::shell
