@@ -1,0 +1,67 @@
+#pragma once
+
+// The password screen: the user types the program password to leave the locked state. It shows
+// the owner's notes when asked to, unlocks without a password when passwords are disabled, gives
+// up after 40 seconds without a successful OK, and counts wrong passwords toward the hard reset.
+// It is made afresh for every unlock request, so the count starts at zero each time.
+//
+//   PasswordDialog password;
+//   if (password.exec(lockScreen.id()) == ui::idOk) unlock();
+
+#include "app/lockscreen/ImageButton.h"
+#include "app/lockscreen/SkinnedDialog.h"
+#include "app/unlock/WrongAttempts.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Font.h"
+
+#include <string>
+
+namespace kv {
+
+class PasswordDialog : public SkinnedDialog {
+public:
+    PasswordDialog();
+
+    // Timers: the 40-second give-up and the one-shot bring-to-front after opening.
+    enum Timer : std::uint32_t {
+        giveUpTimer = 2,
+        frontTimer = 3,
+    };
+    int wrongAttempts() const { return wrongAttempts_.count(); }
+
+protected:
+    bool onInitDialog() override;
+    // Enter does nothing: only the OK button checks the password.
+    void onOK() override { }
+    void onCancel() override;
+    void onCommand(std::uint32_t id, std::uint32_t code, ui::WindowId from) override;
+    void onTimer(std::uint32_t timerId) override;
+    void onPaint(gfx::DeviceContext& context, const gfx::Rect& update) override;
+    void onActivate(std::uint32_t state, ui::WindowId other) override;
+    void onSize(int width, int height) override;
+    void onSettingChange(std::uint32_t flags, std::uint32_t detail) override;
+    void onControlColor(std::uint32_t message, ui::ColorRequest& request) override;
+    std::uint32_t onMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) override;
+
+private:
+    void layOut();
+    void showOwnerNotes();
+    void checkPassword();
+    void openConfiguration();
+    void openAbout();
+    void restartGiveUp();
+    void end(int result);
+    // Re-applied around every message box and nested dialog, which would otherwise uncover the bars.
+    void invalidPasswordMessage();
+
+    ImageButton about_;
+    ImageButton configuration_;
+    ImageButton cancel_;
+    ImageButton ok_;
+    gfx::Font headingFont_;
+    gfx::Font notesFont_;
+    gfx::Bitmap background_;
+    unlock::WrongAttempts wrongAttempts_;
+};
+
+} // namespace kv
