@@ -15,6 +15,8 @@ namespace kv::res {
 namespace dialog {
     inline constexpr std::uint16_t lockScreen = 102;
     inline constexpr std::uint16_t password = 142;
+    inline constexpr std::uint16_t passwordPrompt = 223;
+    inline constexpr std::uint16_t passwordPromptLandscape = 225;
 } // namespace dialog
 
 namespace control {
@@ -26,11 +28,18 @@ namespace control {
     inline constexpr std::uint32_t passwordHeading = 1040;
     inline constexpr std::uint32_t ownerNotes = 1125;
     inline constexpr std::uint32_t passwordDisabledNotice = 1181;
+    inline constexpr std::uint32_t promptConfirmation = 1053;
+    inline constexpr std::uint32_t promptPassword = 1056;
+    inline constexpr std::uint32_t promptCurrentHint = 1099;
+    inline constexpr std::uint32_t promptNewHint = 1183;
+    inline constexpr std::uint32_t promptConfirmationLabel = 1188;
+    inline constexpr std::uint32_t label = 0xFFFF;
 } // namespace control
 
 // The inactivity monitor knows a lock period by a top-level window with this title.
 inline constexpr std::u16string_view lockScreenTitle = u"Korvalo";
 inline constexpr std::u16string_view passwordScreenTitle = u"Unlock";
+inline constexpr std::u16string_view passwordPromptTitle = u"Enter Password";
 
 inline constexpr ui::DialogTemplate lockScreenTemplate { lockScreenTitle,
     ui::style::popup | ui::style::caption, { u"System", 8 }, { 0, 0, 160, 200 }, {} };
@@ -60,5 +69,45 @@ inline constexpr ui::DialogItem passwordItems[] = {
 
 inline constexpr ui::DialogTemplate passwordTemplate { passwordScreenTitle, ui::style::popup,
     { u"Tahoma", 8 }, { 0, 0, 160, 210 }, passwordItems };
+
+inline constexpr std::uint32_t promptEditStyle = ui::style::visible | ui::style::tabStop | ui::style::border
+    | ui::style::editPassword | ui::style::editAutoHorizontalScroll;
+
+// The prompt's two layouts: the hints above the fields in portrait, beside the buttons in landscape.
+inline constexpr ui::DialogItem passwordPromptItems[] = {
+    { control::promptCurrentHint, ui::controlClass::staticText,
+        u"Enter the current Korvalo password to proceed.", ui::style::visible, { 6, 20, 148, 20 } },
+    { control::promptNewHint, ui::controlClass::staticText,
+        u"Enter a unique password to encrypt long term files.", ui::style::visible, { 6, 20, 148, 20 } },
+    { control::label, ui::controlClass::staticText, u"Password:", ui::style::visible, { 6, 46, 60, 10 } },
+    { control::promptPassword, ui::controlClass::edit, u"", promptEditStyle, { 6, 57, 148, 13 } },
+    { control::promptConfirmationLabel, ui::controlClass::staticText, u"Confirm Password:",
+        ui::style::visible, { 6, 76, 80, 10 } },
+    { control::promptConfirmation, ui::controlClass::edit, u"", promptEditStyle, { 6, 87, 148, 13 } },
+    { ui::idOk, ui::controlClass::button, u"OK",
+        ui::style::visible | ui::style::tabStop | ui::style::defaultPushButton, { 30, 110, 45, 16 } },
+    { ui::idCancel, ui::controlClass::button, u"Cancel", ui::style::visible | ui::style::tabStop,
+        { 85, 110, 45, 16 } },
+};
+inline constexpr ui::DialogTemplate passwordPromptTemplate { passwordPromptTitle, ui::style::popup,
+    { u"Tahoma", 8 }, { 0, 0, 160, 200 }, passwordPromptItems };
+
+inline constexpr ui::DialogItem passwordPromptLandscapeItems[] = {
+    { control::promptCurrentHint, ui::controlClass::staticText,
+        u"Enter the current Korvalo password to proceed.", ui::style::visible, { 6, 20, 200, 12 } },
+    { control::promptNewHint, ui::controlClass::staticText,
+        u"Enter a unique password to encrypt long term files.", ui::style::visible, { 6, 20, 200, 12 } },
+    { control::label, ui::controlClass::staticText, u"Password:", ui::style::visible, { 6, 38, 60, 10 } },
+    { control::promptPassword, ui::controlClass::edit, u"", promptEditStyle, { 70, 36, 130, 13 } },
+    { control::promptConfirmationLabel, ui::controlClass::staticText, u"Confirm Password:",
+        ui::style::visible, { 6, 56, 62, 10 } },
+    { control::promptConfirmation, ui::controlClass::edit, u"", promptEditStyle, { 70, 54, 130, 13 } },
+    { ui::idOk, ui::controlClass::button, u"OK",
+        ui::style::visible | ui::style::tabStop | ui::style::defaultPushButton, { 50, 76, 45, 16 } },
+    { ui::idCancel, ui::controlClass::button, u"Cancel", ui::style::visible | ui::style::tabStop,
+        { 110, 76, 45, 16 } },
+};
+inline constexpr ui::DialogTemplate passwordPromptLandscapeTemplate { passwordPromptTitle, ui::style::popup,
+    { u"Tahoma", 8 }, { 0, 0, 213, 160 }, passwordPromptLandscapeItems };
 
 } // namespace kv::res

@@ -7,6 +7,7 @@
 #include "app/lockscreen/SkinStore.h"
 #include "app/res/UnlockTemplates.h"
 #include "app/settings/PasswordStore.h"
+#include "app/unlock/PasswordPromptDialog.h"
 #include "common/RegistryKey.h"
 #include "common/Settings.h"
 #include "platform/gfx/Brush.h"
@@ -219,7 +220,19 @@ void PasswordDialog::invalidPasswordMessage()
 
 void PasswordDialog::openConfiguration()
 {
-    // The options come later; until then the button keeps the screen as it was.
+    if (Settings().PasswordProtectOptions()) {
+        PasswordPromptDialog prompt;
+        if (prompt.exec(id()) != ui::idOk) {
+            end(ui::idCancel);
+            return;
+        }
+        // A wrong password here only keeps the options closed: it is no unlock attempt.
+        if (!PasswordStore::verifyPassword(prompt.password())) {
+            invalidPasswordMessage();
+            return;
+        }
+    }
+    // The options dialog opens here once it exists; until then the screen stays as it was.
     killTimer(giveUpTimer);
     MakeFullScreen(true);
     restartGiveUp();

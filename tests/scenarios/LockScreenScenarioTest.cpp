@@ -24,8 +24,10 @@ namespace {
     constexpr std::u16string_view lockTitle = u"Korvalo";
     constexpr std::u16string_view passwordTitle = u"Unlock";
     constexpr std::u16string_view messageTitle = u"Password";
+    constexpr std::u16string_view promptTitle = u"Enter Password";
     constexpr std::string_view rightPassword = "k0rv4lo";
-    constexpr std::uint32_t editId = 1006, okId = 1007, cancelId = 1009, notesId = 1125, disabledId = 1181;
+    constexpr std::uint32_t editId = 1006, okId = 1007, cancelId = 1009, configurationId = 1011,
+                            notesId = 1125, disabledId = 1181;
     constexpr std::uint8_t enterKey = 0x0D;
     constexpr gfx::Pixel beneathColour = 0x3366CC;
 
@@ -242,6 +244,35 @@ namespace {
         EXPECT_TRUE(wiped());
         const auto log = eventLog();
         EXPECT_NE(std::find(log.begin(), log.end(), "reboot (hard reset)"), log.end());
+    }
+
+    TEST_F(LockScreenTest, TheConfigurationGuardCountsNoWrongAttemptAndItsCancelReturnsToTheLock)
+    {
+        Settings settings;
+        ASSERT_TRUE(settings.SetHardReset(true));
+        ASSERT_TRUE(settings.SetHardReset_Count(1));
+        ASSERT_TRUE(settings.SetPasswordProtectOptions(true));
+        lock();
+        openPasswordScreen();
+        ASSERT_TRUE(tapControl(passwordTitle, configurationId));
+        ASSERT_TRUE(sync());
+        ASSERT_TRUE(findWindow(promptTitle));
+        ASSERT_TRUE(typeText(u"wrong"));
+        ASSERT_TRUE(tapControl(promptTitle, 1));
+        ASSERT_TRUE(sync());
+        ASSERT_TRUE(shown(messageTitle)) << "no message for a wrong password";
+        ASSERT_TRUE(pressKey(enterKey));
+        ASSERT_TRUE(sync());
+        EXPECT_FALSE(wiped());
+        EXPECT_TRUE(shown(passwordTitle));
+
+        ASSERT_TRUE(tapControl(passwordTitle, configurationId));
+        ASSERT_TRUE(sync());
+        ASSERT_TRUE(tapControl(promptTitle, 2));
+        ASSERT_TRUE(sync());
+        EXPECT_FALSE(shown(passwordTitle));
+        EXPECT_TRUE(findWindow(lockTitle)->foreground);
+        EXPECT_TRUE(locked());
     }
 
     TEST_F(LockScreenTest, AutoOffSwitchesTheDeviceOffAfterTheDelayAndAgainAfterEachWakeUp)
