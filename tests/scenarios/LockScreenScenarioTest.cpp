@@ -372,6 +372,23 @@ namespace {
         EXPECT_EQ(findWindow(passwordTitle)->width, 480);
     }
 
+    class LockScreenShellTest : public LockScreenTest {
+    protected:
+        bool bootsWithShell() const override { return true; }
+    };
+
+    TEST_F(LockScreenShellTest, AReminderDueWhileLockedIsClosedAndTheLockKeepsTheFront)
+    {
+        lock();
+        const auto status = device().status();
+        ASSERT_TRUE(status);
+        ASSERT_TRUE(device().addAlarm(status.value().localTimeMs + 60000, u"Dentist", u""));
+        ASSERT_TRUE(advance(61s));
+        EXPECT_FALSE(shown(u"Reminder"));
+        EXPECT_TRUE(findWindow(lockTitle)->foreground);
+        EXPECT_TRUE(locked());
+    }
+
     struct GoldenCase {
         std::string profile;
         bool landscape;
