@@ -13,6 +13,7 @@
 #include "platform/kernel/Power.h"
 #include "platform/kernel/SystemInfo.h"
 #include "platform/kernel/Time.h"
+#include "platform/shell/FullScreen.h"
 #include "platform/shell/ShellWindows.h"
 #include "platform/ui/MessageNumbers.h"
 #include "platform/ui/MessagePump.h"
@@ -80,6 +81,7 @@ bool LockDialog::onInitDialog()
     setTimer(repaintTimer, repaintPeriodMs);
     ui::setForegroundWindow(id());
     CaptureHardwareKeys();
+    shell::setDoneButton(id(), shell::doneButtonHide);
 
     encryptShortTermFiles();
     if (notificationMonitor_)
