@@ -8,6 +8,7 @@
 #include "app/res/UnlockTemplates.h"
 #include "app/settings/PasswordStore.h"
 #include "app/unlock/PasswordPromptDialog.h"
+#include "app/unlock/TypedSecret.h"
 #include "common/RegistryKey.h"
 #include "common/Settings.h"
 #include "platform/gfx/Brush.h"
@@ -95,12 +96,6 @@ namespace {
     int backgroundImage()
     {
         return IsLandscape() ? skin::image::passwordBackgroundLandscape : skin::image::passwordBackground;
-    }
-
-    void wipeText(std::u16string& text)
-    {
-        std::fill(text.begin(), text.end(), u'\0');
-        text.clear();
     }
 
 } // namespace
@@ -196,7 +191,7 @@ void PasswordDialog::checkPassword()
     std::u16string typed = edit ? edit->text() : std::u16string();
     killTimer(giveUpTimer);
     const bool unlocked = Settings().DisablePw() || (!typed.empty() && PasswordStore::verifyPassword(typed));
-    wipeText(typed);
+    wipeTypedSecret(typed);
     if (unlocked) {
         end(ui::idOk);
         wrongAttempts_.clear();

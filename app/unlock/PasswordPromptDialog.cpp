@@ -2,22 +2,15 @@
 
 #include "app/lockscreen/Scale.h"
 #include "app/res/UnlockTemplates.h"
+#include "app/unlock/TypedSecret.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/MessageNumbers.h"
-
-#include <algorithm>
 
 namespace kv {
 
 namespace {
 
     using namespace res::control;
-
-    void wipe(std::u16string& text)
-    {
-        std::fill(text.begin(), text.end(), u'\0');
-        text.clear();
-    }
 
 } // namespace
 
@@ -28,8 +21,8 @@ PasswordPromptDialog::PasswordPromptDialog()
 
 PasswordPromptDialog::~PasswordPromptDialog()
 {
-    wipe(password_);
-    wipe(confirmation_);
+    wipeTypedSecret(password_);
+    wipeTypedSecret(confirmation_);
 }
 
 bool PasswordPromptDialog::onInitDialog()
