@@ -5,12 +5,15 @@
 #include "app/crypto/ShortTermSteps.h"
 #include "app/guards/NotificationGuard.h"
 #include "app/lockscreen/LockDialog.h"
+#include "app/lockscreen/Scale.h"
+#include "app/lockscreen/ShortTermWaitWindow.h"
+#include "app/lockscreen/SkinStore.h"
 #include "app/monitor/CallMonitor.h"
 #include "app/monitor/NotificationMonitor.h"
+#include "app/res/ProgramResources.h"
 #include "app/settings/PasswordStore.h"
 #include "common/RegistryKey.h"
 #include "common/Settings.h"
-#include "platform/gfx/Screen.h"
 #include "platform/kernel/ModuleInfo.h"
 #include "platform/kernel/NamedMutex.h"
 #include "platform/kernel/RunAtEvent.h"
@@ -18,7 +21,6 @@
 #include "platform/kernel/Time.h"
 #include "platform/shell/InputMethods.h"
 #include "platform/ui/MessageNumbers.h"
-#include "platform/ui/SurfaceMapping.h"
 #include "platform/ui/WindowCalls.h"
 
 #include <memory>
@@ -45,14 +47,6 @@ namespace {
     {
         if (seconds != 0)
             kernel::sleep(seconds * 1000);
-    }
-
-    ScreenResolution readScreenResolution()
-    {
-        ui::adoptDeviceScreen();
-        const gfx::DeviceContext screen = gfx::Screen::current()->context();
-        return { screen.deviceCaps(gfx::DeviceCap::LogPixelsX),
-            screen.deviceCaps(gfx::DeviceCap::LogPixelsY) };
     }
 
     // The input method that was current at start, put back when the program ends.
@@ -139,6 +133,7 @@ namespace {
         backgroundList().load();
     }
 
+    // The notice has no parent: the locked screen is gone by now.
     void decryptShortTermFiles()
     {
         EncryptionList& list = shortTermList();
@@ -146,7 +141,18 @@ namespace {
             return;
         Digest digest {};
         const bool haveDigest = PasswordStore::readDigest(digest);
+        ShortTermWaitWindow* notice = ShortTermWaitWindow::Create(0);
+        kernel::sleep(20);
+        if (notice) {
+            notice->text = u"Please Wait While Short Term Files are DECRYPTED";
+            notice->transferText();
+            notice->show(ui::show);
+            ui::updateWindow(notice->id());
+        }
+        kernel::sleep(1);
         unlockShortTermList(list, haveDigest ? &digest : nullptr);
+        if (notice)
+            notice->destroyWindow();
     }
 
     std::u16string folderOf(const std::u16string& programPath)
@@ -155,6 +161,11 @@ namespace {
         return slash == std::u16string::npos ? std::u16string() : programPath.substr(0, slash);
     }
 } // namespace
+
+LockApp::LockApp()
+    : ui::Application(res::programResources())
+{
+}
 
 bool LockApp::initInstance()
 {
@@ -167,7 +178,7 @@ bool LockApp::initInstance()
 
     InputMethodSwitch inputMethod;
     const std::u16string programPath = kernel::moduleFileName().substr(0, 260);
-    setScreenResolution(readScreenResolution());
+    setDisplayDpi(readDisplayDpi());
     PasswordStore::holdDigestFile();
     BluetoothSwitchOff bluetooth;
 
@@ -194,6 +205,7 @@ bool LockApp::initInstance()
     lockDialog.prepareBackground();
     auto callMonitor = std::make_unique<CallMonitor>();
     lockDialog.setCallMonitor(callMonitor.get());
+    SkinStore::global().load(settings.UseSkin() ? std::optional(settings.SkinFile()) : std::nullopt);
 
     companions.openGameInput();
     setMainWindow(&lockDialog);
@@ -204,6 +216,7 @@ bool LockApp::initInstance()
     companions.restoreInputButton();
     bluetooth.switchBackOn();
     companions.closeGameInput();
+    SkinStore::global().unload();
     callMonitor.reset();
     lockDialog.freeCaptureBuffers();
     NotificationGuard::restore(programFolder);

@@ -11,6 +11,9 @@
 namespace kv {
 
 class LockApp : public ui::Application {
+public:
+    LockApp();
+
 protected:
     bool initInstance() override;
 };

@@ -7,7 +7,6 @@ namespace {
     PathList theBackgroundList;
     EncryptionList theShortTermList;
     EncryptionList theLongTermList;
-    ScreenResolution theScreenResolution;
 } // namespace
 
 BluetoothGuard& bluetoothGuard()
@@ -28,16 +27,6 @@ EncryptionList& shortTermList()
 EncryptionList& longTermList()
 {
     return theLongTermList;
-}
-
-const ScreenResolution& screenResolution()
-{
-    return theScreenResolution;
-}
-
-void setScreenResolution(const ScreenResolution& resolution)
-{
-    theScreenResolution = resolution;
 }
 
 } // namespace kv

@@ -16,12 +16,4 @@ PathList& backgroundList();
 EncryptionList& shortTermList();
 EncryptionList& longTermList();
 
-// The screen's dots per inch, read once at start; every drawing converts 96-dpi units with it.
-struct ScreenResolution {
-    int dpiX = 96;
-    int dpiY = 96;
-};
-const ScreenResolution& screenResolution();
-void setScreenResolution(const ScreenResolution& resolution);
-
 } // namespace kv
