@@ -13,7 +13,7 @@
 #include "platform/kernel/Power.h"
 #include "platform/kernel/SystemInfo.h"
 #include "platform/kernel/Time.h"
-#include "platform/shell/FullScreen.h"
+#include "platform/shell/ShellCalls.h"
 #include "platform/shell/ShellWindows.h"
 #include "platform/ui/MessageNumbers.h"
 #include "platform/ui/MessagePump.h"
