@@ -233,6 +233,7 @@ void LockDialog::onOK()
     {
         PasswordDialog password;
         if (password.exec(id()) == ui::idOk) {
+            unlocked_ = true;
             endDialog(ui::idOk);
             return;
         }
@@ -282,7 +283,8 @@ void LockDialog::onKillFocus(ui::WindowId next)
     SkinnedDialog::onKillFocus(next);
     if (callMonitor_ && callMonitor_->callShown() && callMonitor_->incoming())
         return;
-    if (isVisible() && ui::foregroundWindow() != id() && !ownsForeground()) {
+    // Going away after the unlock, it lets the front go.
+    if (!unlocked_ && isVisible() && ui::foregroundWindow() != id() && !ownsForeground()) {
         kernel::sleep(refocusPauseMs);
         ui::setForegroundWindow(id());
         kernel::sleep(refocusPauseMs);

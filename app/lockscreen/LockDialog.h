@@ -89,6 +89,7 @@ private:
     NotificationMonitor* notificationMonitor_ = nullptr;
     bool orientationAtStart_ = false;
     bool repaintAll_ = true;
+    bool unlocked_ = false;
 };
 
 } // namespace kv
