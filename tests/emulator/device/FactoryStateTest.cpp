@@ -117,7 +117,8 @@ namespace {
         std::sort(items.begin(), items.end());
         EXPECT_EQ(items,
             (std::vector<std::string> { "My Documents", "Program Files", "Windows", "Windows/StartUp",
-                "Windows/activesync.exe", "Windows/bttray.exe", "Windows/cprog.exe", "Windows/shell.exe" }))
+                "Windows/activesync.exe", "Windows/appinst.exe", "Windows/bttray.exe", "Windows/cprog.exe",
+                "Windows/shell.exe" }))
             << "the standard folders and the profile's ROM programs";
         EXPECT_EQ(readFile(card / "photos" / "b.jpg"), "card data");
         EXPECT_EQ(readFile(devicePaths::profile(dir_)), profile);
