@@ -1,4 +1,4 @@
-#include "platform/shell/SpecialFolders.h"
+#include "platform/shell/StandardFolders.h"
 
 #include "platform/kernel/DeviceFiles.h"
 
@@ -6,11 +6,11 @@ namespace kv::shell {
 
 namespace {
 
-    struct SpecialFolder {
+    struct StandardFolder {
         int number;
         std::u16string_view path;
     };
-    constexpr SpecialFolder specialFolders[] = {
+    constexpr StandardFolder standardFolders[] = {
         { folderPersonal, u"\\My Documents" },
         { folderStartUp, u"\\Windows\\StartUp" },
         { folderWindows, u"\\Windows" },
@@ -30,12 +30,12 @@ namespace {
 
 } // namespace
 
-std::optional<std::u16string> specialFolderPath(int folder, bool create)
+std::optional<std::u16string> standardFolderPath(int folder, bool create)
 {
-    for (const SpecialFolder& special : specialFolders) {
-        if (special.number != folder)
+    for (const StandardFolder& standard : standardFolders) {
+        if (standard.number != folder)
             continue;
-        std::u16string path(special.path);
+        std::u16string path(standard.path);
         if (kernel::isDirectory(path) || (create && makeWithParents(path)))
             return path;
         return std::nullopt;

@@ -1,4 +1,4 @@
-#include "platform/shell/SpecialFolders.h"
+#include "platform/shell/StandardFolders.h"
 
 #include "platform/kernel/DeviceFiles.h"
 #include "tests/harness/TemporaryFolder.h"
@@ -12,9 +12,9 @@ namespace {
 
     namespace fs = std::filesystem;
 
-    TEST(SpecialFoldersTest, KnownFoldersAreFoundOrMadeOnRequest)
+    TEST(StandardFoldersTest, KnownFoldersAreFoundOrMadeOnRequest)
     {
-        kv::test::TemporaryFolder folder { "kv-special-folders" };
+        kv::test::TemporaryFolder folder { "kv-standard-folders" };
         const fs::path root = folder.path() / "root";
         fs::create_directories(root / "windows");
         kernel::setDeviceRoots({ root, {} });
@@ -32,7 +32,7 @@ namespace {
             { 3, true, std::nullopt }, // a number this shell does not know
         };
         for (const Case& c : cases)
-            EXPECT_EQ(specialFolderPath(c.number, c.create), c.path) << c.number << " create " << c.create;
+            EXPECT_EQ(standardFolderPath(c.number, c.create), c.path) << c.number << " create " << c.create;
         EXPECT_TRUE(fs::is_directory(root / "windows" / "StartUp"))
             << "made in the existing folder's spelling";
         EXPECT_FALSE(fs::exists(root / "Windows"));
@@ -40,7 +40,7 @@ namespace {
         // A file where the folder should be is never taken for it.
         std::filesystem::remove_all(root / "Program Files");
         std::ofstream(root / "Program Files") << "x";
-        EXPECT_EQ(specialFolderPath(folderProgramFiles, true), std::nullopt);
+        EXPECT_EQ(standardFolderPath(folderProgramFiles, true), std::nullopt);
         kernel::setDeviceRoots({});
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The shell's special folders, asked for by the handheld's folder numbers.
+// The shell's standard folders, asked for by the handheld's folder numbers.
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +16,6 @@ inline constexpr int folderProgramFiles = 38; // \Program Files
 // The folder's device path, without a final backslash; with `create`, a missing folder is made
 // first (its parents included). nullopt for a number the shell does not know, or when the folder
 // is missing (and could not be made).
-std::optional<std::u16string> specialFolderPath(int folder, bool create);
+std::optional<std::u16string> standardFolderPath(int folder, bool create);
 
 } // namespace kv::shell
