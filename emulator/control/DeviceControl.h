@@ -29,6 +29,10 @@ namespace devicePaths {
     {
         return dir / "registry.db";
     }
+    inline std::filesystem::path pimDatabase(const std::filesystem::path& dir)
+    {
+        return dir / "pim.db";
+    }
     inline std::filesystem::path profile(const std::filesystem::path& dir)
     {
         return dir / "device.json";

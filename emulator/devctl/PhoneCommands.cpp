@@ -91,7 +91,7 @@ namespace {
     {
         if (auto folder = requireDeviceFolder(invocation); !folder)
             return failureOf(folder);
-        const auto database = phone::PimDatabase::open(invocation.deviceDir / "pim.db");
+        const auto database = phone::PimDatabase::open(devicePaths::pimDatabase(invocation.deviceDir));
         if (!database)
             return Outcome::failure("the device's pim.db cannot be opened");
         return action(*database);

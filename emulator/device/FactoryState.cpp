@@ -114,6 +114,15 @@ ControlStatus resetToFactoryState(const fs::path& dir)
     if (!status)
         return status;
 
+    // Contacts, messages and the call log are object-store databases: a hard reset wipes them
+    // with the rest of the store (the phone makes a fresh one when next used).
+    const fs::path pim = devicePaths::pimDatabase(dir);
+    for (const char* suffix : { "", "-wal", "-shm" }) {
+        fs::remove(withSuffix(pim, suffix), error);
+        if (error)
+            return ControlStatus::failure("cannot remove " + withSuffix(pim, suffix).string());
+    }
+
     // Symbolic links inside the store are removed as links; nothing outside it is followed.
     const fs::path root = devicePaths::root(dir);
     for (const auto& entry : fs::directory_iterator(root, error)) {

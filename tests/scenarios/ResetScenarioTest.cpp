@@ -1,5 +1,6 @@
 #include "tests/scenarios/ServiceProbeTest.h"
 
+#include "platform/phone/PimDatabase.h"
 #include "platform/shell/Shortcut.h"
 
 #include <chrono>
@@ -53,6 +54,12 @@ namespace {
         ASSERT_TRUE(writeDeviceFile(u"\\Storage Card\\photo.jpg", "card"));
         ASSERT_TRUE(writeDeviceFile(u"\\Windows\\Config.bin", "digest"));
         ASSERT_TRUE(device().setBattery(30));
+        {
+            const auto pim = phone::PimDatabase::open(emu::devicePaths::pimDatabase(deviceDir()));
+            ASSERT_TRUE(pim);
+            ASSERT_TRUE(pim->addContact(u"Ada", u"Lovelace", u"", { u"5550100" }));
+            ASSERT_TRUE(pim->addMessage(u"SMS", u"5550100", u"hello"));
+        }
         kernel::RegistryHandle comm;
         const std::uint8_t zero[4] = {};
         ASSERT_EQ(kernel::regOpenKey(kernel::RegistryRoot::currentUser, u"ControlPanel\\Comm", comm),
@@ -74,6 +81,10 @@ namespace {
         EXPECT_EQ(
             readRegistryDword(kernel::RegistryRoot::currentUser, u"ControlPanel\\Comm", u"AutoCnct"), 1u);
         EXPECT_TRUE(processes().empty());
+        const auto pim = phone::PimDatabase::open(emu::devicePaths::pimDatabase(deviceDir()));
+        ASSERT_TRUE(pim);
+        EXPECT_EQ(pim->contactIds(), std::vector<std::int64_t> {}) << "contacts survived the wipe";
+        EXPECT_TRUE(pim->messages().empty()) << "messages survived the wipe";
         EXPECT_EQ(status().batteryPercent, 30) << "the battery is hardware, not factory state";
     }
 
