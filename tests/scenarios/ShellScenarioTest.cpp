@@ -412,6 +412,32 @@ namespace {
             screenMatchesGolden(device(), deviceDir(), "shell-today-" + profileName() + "-" + orientation));
     }
 
+    // "Wednesday, September 24, 2008" is about the longest long date: on a narrow screen it must
+    // shrink rather than lose its year at the header's right margin.
+    TEST_P(ShellScreenTest, TheLongestDateFitsTheTodayHeader)
+    {
+        ASSERT_TRUE(device().rotate(std::string(GetParam().orientation) == "landscape"
+                ? emu::DeviceControl::Orientation::landscape
+                : emu::DeviceControl::Orientation::portrait));
+        constexpr std::int64_t wednesday24September2008 = 1222246800000; // 09:00
+        ASSERT_TRUE(device().setLocalTime(wednesday24September2008));
+        ASSERT_TRUE(advance(60s)) << "the desktop repaints on the minute";
+        const gfx::Bitmap image = gfx::loadImageFile(screenshot("long-date"));
+        ASSERT_TRUE(image);
+        const gfx::Surface& screen = image.surface();
+        const int scale = profileName() == "vga" ? 2 : 1;
+        int headerTop = 0;
+        while (
+            headerTop < screen.height() && gfx::toColorRef(screen.at(1, headerTop)) != rom::art::todayHeader)
+            ++headerTop;
+        ASSERT_LT(headerTop, screen.height()) << "no Today header";
+        // A clipped line is cut through a glyph: ink in the line's last column.
+        const int lastColumn = screen.width() - 6 * scale - 1;
+        for (int y = headerTop + 6 * scale; y < headerTop + 28 * scale; ++y)
+            ASSERT_EQ(gfx::toColorRef(screen.at(lastColumn, y)), rom::art::todayHeader)
+                << "the date is cut at the margin, row " << y;
+    }
+
     INSTANTIATE_TEST_SUITE_P(Profiles, ShellScreenTest,
         ::testing::Values(Screen { "vga", "portrait" }, Screen { "vga", "landscape" },
             Screen { "qvga", "portrait" }, Screen { "qvga", "landscape" }),

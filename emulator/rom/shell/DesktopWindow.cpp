@@ -46,6 +46,21 @@ namespace {
         return name && !name->empty() ? u"Owner: " + *name : u"Owner not set";
     }
 
+    // The long date in the largest header size that fits the width: the longest day and month
+    // names do not fit a narrow screen at the usual size.
+    gfx::Font fittingDateFont(gfx::DeviceContext& context, std::u16string_view date, int width, int dpi)
+    {
+        constexpr int largest = 13;
+        constexpr int smallest = 9;
+        for (int size = largest; size > smallest; --size) {
+            gfx::Font font = art::shellFont(size, true, dpi);
+            context.selectFont(font);
+            if (context.measureText(date).width <= width)
+                return font;
+        }
+        return art::shellFont(smallest, true, dpi);
+    }
+
     void drawLine(gfx::DeviceContext& context, std::u16string_view text, gfx::Rect area,
         const gfx::Font& font, gfx::ColorRef color)
     {
@@ -89,9 +104,10 @@ void DesktopWindow::onPaint(gfx::DeviceContext& context, const gfx::Rect&)
     context.fillRect(header, gfx::Brush::solid(art::todayHeader));
     context.fillRect(
         { 0, header.bottom, header.right, header.bottom + s(3) }, gfx::Brush::solid(art::accent));
-    drawLine(context, longDate(kernel::localTime()),
-        { s(10), headerTop + s(6), header.right - s(6), headerTop + s(28) }, art::shellFont(13, true, dpi),
-        art::barTextColor);
+    const gfx::Rect dateArea { s(10), headerTop + s(6), header.right - s(6), headerTop + s(28) };
+    const std::u16string date = longDate(kernel::localTime());
+    drawLine(
+        context, date, dateArea, fittingDateFont(context, date, dateArea.width(), dpi), art::barTextColor);
     drawLine(context, ownerLine(), { s(10), headerTop + s(28), header.right - s(6), headerTop + s(48) },
         art::shellFont(11, false, dpi), art::barTextColor);
 
