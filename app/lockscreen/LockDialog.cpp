@@ -7,6 +7,7 @@
 #include "app/monitor/NotificationMonitor.h"
 #include "app/res/UnlockTemplates.h"
 #include "app/settings/PasswordStore.h"
+#include "app/unlock/KeypadDialog.h"
 #include "app/unlock/PasswordDialog.h"
 #include "common/Settings.h"
 #include "platform/gfx/DeviceContext.h"
@@ -231,8 +232,12 @@ void LockDialog::onOK()
     killTimer(slideshowTimer);
     killTimer(autoOffTimer);
     {
+        // Both fresh, so each counts wrong attempts from zero; the keypad first when asked for, and
+        // anything but its OK leads on to the password screen.
         PasswordDialog password;
-        if (password.exec(id()) == ui::idOk) {
+        KeypadDialog keypad;
+        if ((Settings().UseNumericPad() && keypad.exec(id()) == ui::idOk)
+            || password.exec(id()) == ui::idOk) {
             unlocked_ = true;
             endDialog(ui::idOk);
             return;

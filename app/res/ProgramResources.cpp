@@ -3,6 +3,7 @@
 #include "app/res/LockScreenTemplates.h"
 #include "app/res/ProgramImages.h"
 #include "app/res/ResourceNumbers.h"
+#include "app/res/UnlockTemplates.h"
 
 namespace kv::res {
 
@@ -22,6 +23,7 @@ namespace {
         { dialog::aboutBox, &aboutBoxTemplate },
         { dialog::aboutBoxLandscape, &aboutBoxLandscapeTemplate },
         { dialog::waitNotice, &waitNoticeTemplate },
+        { dialog::keypad, &keypadTemplate },
     };
 
 } // namespace

@@ -17,6 +17,7 @@ namespace dialog {
     inline constexpr std::uint16_t password = 142;
     inline constexpr std::uint16_t passwordPrompt = 223;
     inline constexpr std::uint16_t passwordPromptLandscape = 225;
+    inline constexpr std::uint16_t keypad = 183;
 } // namespace dialog
 
 namespace control {
@@ -34,12 +35,26 @@ namespace control {
     inline constexpr std::uint32_t promptNewHint = 1183;
     inline constexpr std::uint32_t promptConfirmationLabel = 1188;
     inline constexpr std::uint32_t label = 0xFFFF;
+    // The keypad's OK and Cancel keys are the dialog's own OK and Cancel (1 and 2).
+    inline constexpr std::uint32_t keypadDigit1 = 1068;
+    inline constexpr std::uint32_t keypadDigit2 = 1069;
+    inline constexpr std::uint32_t keypadDigit3 = 1071;
+    inline constexpr std::uint32_t keypadDigit4 = 1073;
+    inline constexpr std::uint32_t keypadDigit5 = 1075;
+    inline constexpr std::uint32_t keypadDigit6 = 1077;
+    inline constexpr std::uint32_t keypadDigit7 = 1079;
+    inline constexpr std::uint32_t keypadDigit8 = 1081;
+    inline constexpr std::uint32_t keypadDigit9 = 1083;
+    inline constexpr std::uint32_t keypadDigit0 = 1086;
+    inline constexpr std::uint32_t keypadHint = 1147;
+    inline constexpr std::uint32_t keypadDisabledNotice = 1182;
 } // namespace control
 
 // The inactivity monitor knows a lock period by a top-level window with this title.
 inline constexpr std::u16string_view lockScreenTitle = u"Korvalo";
 inline constexpr std::u16string_view passwordScreenTitle = u"Unlock";
 inline constexpr std::u16string_view passwordPromptTitle = u"Enter Password";
+inline constexpr std::u16string_view keypadTitle = u"Dialog";
 
 inline constexpr ui::DialogTemplate lockScreenTemplate { lockScreenTitle,
     ui::style::popup | ui::style::caption, { u"System", 8 }, { 0, 0, 160, 200 }, {} };
@@ -69,6 +84,31 @@ inline constexpr ui::DialogItem passwordItems[] = {
 
 inline constexpr ui::DialogTemplate passwordTemplate { passwordScreenTitle, ui::style::popup,
     { u"Tahoma", 8 }, { 0, 0, 160, 210 }, passwordItems };
+
+// The numeric keypad: twelve image keys in a grid, the hint that leads to the password screen and the
+// notice of the disabled-password mode.
+inline constexpr ui::DialogItem keypadItems[] = {
+    { control::keypadDigit1, ui::controlClass::button, u"1", passwordButtonStyle, { 10, 2, 40, 40 } },
+    { control::keypadDigit2, ui::controlClass::button, u"2", passwordButtonStyle, { 60, 2, 40, 40 } },
+    { control::keypadDigit3, ui::controlClass::button, u"3", passwordButtonStyle, { 110, 2, 40, 40 } },
+    { control::keypadDigit4, ui::controlClass::button, u"4", passwordButtonStyle, { 10, 49, 40, 40 } },
+    { control::keypadDigit5, ui::controlClass::button, u"5", passwordButtonStyle, { 60, 49, 40, 40 } },
+    { control::keypadDigit6, ui::controlClass::button, u"6", passwordButtonStyle, { 110, 49, 40, 40 } },
+    { control::keypadDigit7, ui::controlClass::button, u"7", passwordButtonStyle, { 10, 95, 40, 40 } },
+    { control::keypadDigit8, ui::controlClass::button, u"8", passwordButtonStyle, { 60, 95, 40, 40 } },
+    { control::keypadDigit9, ui::controlClass::button, u"9", passwordButtonStyle, { 110, 95, 40, 40 } },
+    { ui::idOk, ui::controlClass::button, u"OK", passwordButtonStyle, { 10, 142, 40, 40 } },
+    { control::keypadDigit0, ui::controlClass::button, u"0", passwordButtonStyle, { 60, 142, 40, 40 } },
+    { ui::idCancel, ui::controlClass::button, u"X", passwordButtonStyle, { 110, 142, 40, 40 } },
+    { control::keypadHint, ui::controlClass::staticText, u"Tap ' X ' to display the Password Screen",
+        ui::style::visible | ui::style::staticCenter | ui::style::staticNotify, { 0, 185, 160, 10 } },
+    { control::keypadDisabledNotice, ui::controlClass::staticText,
+        u"PASSWORD DISABLED Tap ' Checkmark ' below to unlock the device!",
+        ui::style::visible | ui::style::staticCenter, { 30, 49, 100, 33 } },
+};
+
+inline constexpr ui::DialogTemplate keypadTemplate { keypadTitle, ui::style::popup, { u"Tahoma", 8 },
+    { 0, 0, 160, 200 }, keypadItems };
 
 inline constexpr std::uint32_t promptEditStyle = ui::style::visible | ui::style::tabStop | ui::style::border
     | ui::style::editPassword | ui::style::editAutoHorizontalScroll;

@@ -1,0 +1,279 @@
+#include "app/unlock/KeypadDialog.h"
+
+#include "app/lockscreen/Layout.h"
+#include "app/lockscreen/Scale.h"
+#include "app/lockscreen/SkinImages.h"
+#include "app/lockscreen/SkinStore.h"
+#include "app/res/UnlockTemplates.h"
+#include "app/settings/PasswordStore.h"
+#include "app/unlock/TypedSecret.h"
+#include "common/Settings.h"
+#include "platform/gfx/DeviceContext.h"
+#include "platform/gfx/RasterOp.h"
+#include "platform/ui/ControlNumbers.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowCalls.h"
+
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+    using namespace res::control;
+
+    constexpr std::uint32_t giveUpMs = 25000;
+    constexpr std::uint32_t frontDelayMs = 400;
+    constexpr gfx::ColorRef disabledCaptionColour = 0x00808080;
+
+    // The digit keys by the digit they type.
+    constexpr std::array<std::uint32_t, 10> digitKeys { keypadDigit0, keypadDigit1, keypadDigit2,
+        keypadDigit3, keypadDigit4, keypadDigit5, keypadDigit6, keypadDigit7, keypadDigit8, keypadDigit9 };
+
+    // A 3 x 4 grid in portrait, 4 x 3 in landscape.
+    constexpr LayoutRecord portraitKeys[] = {
+        { keypadDigit1, 15, 3, 60, 60 },
+        { keypadDigit2, 90, 3, 60, 60 },
+        { keypadDigit3, 165, 3, 60, 60 },
+        { keypadDigit4, 15, 73, 60, 60 },
+        { keypadDigit5, 90, 73, 60, 60 },
+        { keypadDigit6, 165, 73, 60, 60 },
+        { keypadDigit7, 15, 143, 60, 60 },
+        { keypadDigit8, 90, 143, 60, 60 },
+        { keypadDigit9, 165, 143, 60, 60 },
+        { ui::idOk, 15, 213, 60, 60 },
+        { keypadDigit0, 90, 213, 60, 60 },
+        { ui::idCancel, 165, 213, 60, 60 },
+        { keypadHint, 0, 278, 240, 15 },
+        { keypadDisabledNotice, 45, 73, 150, 50 },
+    };
+    constexpr LayoutRecord landscapeKeys[] = {
+        { keypadDigit1, 15, 3, 60, 60 },
+        { keypadDigit2, 90, 3, 60, 60 },
+        { keypadDigit3, 165, 3, 60, 60 },
+        { keypadDigit4, 240, 3, 60, 60 },
+        { keypadDigit5, 15, 69, 60, 60 },
+        { keypadDigit6, 90, 69, 60, 60 },
+        { keypadDigit7, 165, 69, 60, 60 },
+        { keypadDigit8, 240, 69, 60, 60 },
+        { keypadDigit9, 90, 135, 60, 60 },
+        { ui::idOk, 15, 135, 60, 60 },
+        { keypadDigit0, 165, 135, 60, 60 },
+        { ui::idCancel, 240, 135, 60, 60 },
+        { keypadHint, 0, 199, 320, 15 },
+        { keypadDisabledNotice, 85, 33, 150, 50 },
+    };
+    constexpr LayoutPair keyLayout { portraitKeys, landscapeKeys };
+
+    // The disabled-password mode places only what it shows.
+    constexpr LayoutRecord portraitDisabled[] = {
+        { ui::idOk, 15, 213, 60, 60 },
+        { ui::idCancel, 165, 213, 60, 60 },
+        { keypadHint, 0, 278, 240, 15 },
+        { keypadDisabledNotice, 45, 73, 150, 50 },
+    };
+    constexpr LayoutRecord landscapeDisabled[] = {
+        { ui::idOk, 15, 135, 60, 60 },
+        { ui::idCancel, 240, 135, 60, 60 },
+        { keypadHint, 0, 199, 320, 15 },
+        { keypadDisabledNotice, 85, 70, 150, 50 },
+    };
+    constexpr LayoutPair disabledLayout { portraitDisabled, landscapeDisabled };
+
+    constexpr LayoutRecord portraitHeader[] = { { skin::image::headerBanner, 0, 0, 240, 60 } };
+    constexpr LayoutRecord landscapeHeader[] = { { skin::image::headerBannerLandscape, 0, 0, 320, 60 } };
+    constexpr LayoutPair headerLayout { portraitHeader, landscapeHeader };
+
+    constexpr std::array<std::uint32_t, 14> controlsOverBackground { keypadDigit1, keypadDigit2, keypadDigit3,
+        keypadDigit4, keypadDigit5, keypadDigit6, keypadDigit7, keypadDigit8, keypadDigit9, ui::idOk,
+        keypadDigit0, ui::idCancel, keypadHint, keypadDisabledNotice };
+
+    constexpr std::u16string_view hintText
+        = u"Tap the ' X / Cancel ' button on this screen, to display the Main Password Screen without "
+          u"exiting the program, where all settings can be accessed with the button on the lower left of "
+          u"the screen!";
+
+    gfx::Font captionFont()
+    {
+        constexpr int swissFamily = 0x20;
+        const int height = (28 * displayDpi().y + 48) / 96;
+        return gfx::Font::create(gfx::FontDescription {
+            u"Tahoma", -height, 700, false, gfx::FontQuality::ClearType, swissFamily });
+    }
+
+} // namespace
+
+KeypadDialog::KeypadDialog()
+    : SkinnedDialog(res::keypadTemplate)
+    , captionFont_(captionFont())
+{
+}
+
+KeypadDialog::~KeypadDialog()
+{
+    wipeTypedSecret(typed_);
+}
+
+bool KeypadDialog::onInitDialog()
+{
+    SkinnedDialog::onInitDialog();
+    bindControl(ui::idOk, ok_);
+    bindControl(ui::idCancel, cancel_);
+    for (std::size_t digit = 0; digit < digitKeys.size(); ++digit)
+        bindControl(digitKeys[digit], digits_[digit]);
+    MakeFullScreen(true);
+    recordOrientation();
+    passwordDisabled_ = Settings().DisablePw();
+    giveFaces();
+    if (passwordDisabled_) {
+        layoutControls(disabledLayout);
+    } else {
+        if (ui::Control* notice = item(keypadDisabledNotice))
+            notice->show(ui::showHide);
+        layoutControls(keyLayout);
+    }
+    cutBackground();
+    setTimer(giveUpTimer, giveUpMs);
+    setTimer(frontTimer, frontDelayMs);
+    // No key holds the focus, so Enter is the dialog's OK.
+    return false;
+}
+
+void KeypadDialog::giveFaces()
+{
+    ok_.SetImages(skin::image::keypadOk, skin::image::keypadOkPressed, 0, skin::keyColor);
+    cancel_.SetImages(skin::image::keypadCancel, skin::image::keypadCancelPressed, 0, skin::keyColor);
+    if (passwordDisabled_)
+        return;
+    const gfx::ColorRef textColour = SkinStore::global().textColor();
+    for (std::size_t digit = 0; digit < digits_.size(); ++digit) {
+        ImageButton& key = digits_[digit];
+        key.SetImages(skin::image::keypadDigit, skin::image::keypadDigitPressed, 0, skin::keyColor);
+        key.SetCaption(std::u16string(1, static_cast<char16_t>(u'0' + digit)));
+        key.UseFont(captionFont_);
+        key.SetTextColors(textColour, disabledCaptionColour);
+    }
+}
+
+void KeypadDialog::cutBackground()
+{
+    // The background with the header of the disabled mode at the dialog's size; the keys cut their
+    // pieces of it.
+    const gfx::Rect area = clientRect();
+    background_ = gfx::Bitmap::create(std::max(area.width(), 1), std::max(area.height(), 1));
+    gfx::DeviceContext canvas = gfx::DeviceContext::createCompatible(nullptr);
+    canvas.selectBitmap(background_);
+    const int backgroundNumber
+        = IsLandscape() ? skin::image::keypadBackgroundLandscape : skin::image::keypadBackground;
+    if (const gfx::Bitmap image = SkinStore::global().image(backgroundNumber))
+        canvas.stretchBlt(0, 0, area.width(), area.height(), image, 0, 0, image.width(), image.height(),
+            gfx::rop::SourceCopy);
+    if (passwordDisabled_)
+        drawSkinImages(canvas, headerLayout, skin::keyColor);
+    buildControlBrushes(background_, controlsOverBackground);
+    invalidate(true);
+}
+
+void KeypadDialog::onCommand(std::uint32_t id, std::uint32_t code, ui::WindowId from)
+{
+    const auto digit = std::find(digitKeys.begin(), digitKeys.end(), id);
+    if (digit != digitKeys.end()) {
+        typeDigit(static_cast<int>(digit - digitKeys.begin()));
+        return;
+    }
+    if (id == keypadHint) {
+        fullScreenMessage(hintText, u"Password");
+        return;
+    }
+    SkinnedDialog::onCommand(id, code, from);
+}
+
+void KeypadDialog::typeDigit(int digit)
+{
+    appendTypedSecret(typed_, static_cast<char16_t>(u'0' + digit));
+}
+
+void KeypadDialog::onOK()
+{
+    killTimer(giveUpTimer);
+    const bool unlocked
+        = Settings().DisablePw() || (!typed_.empty() && PasswordStore::verifyPassword(typed_));
+    wipeTypedSecret(typed_);
+    if (unlocked) {
+        endDialog(ui::idOk);
+        return;
+    }
+    fullScreenMessage(u"Invalid Password", u"Password");
+    wrongAttempts_.countOne();
+    setTimer(giveUpTimer, giveUpMs);
+}
+
+void KeypadDialog::fullScreenMessage(std::u16string_view text, std::u16string_view caption)
+{
+    MakeFullScreen(true);
+    ui::messageBox(id(), text, caption, 0);
+    MakeFullScreen(true);
+}
+
+void KeypadDialog::onTimer(std::uint32_t timerId)
+{
+    if (timerId == giveUpTimer) {
+        killTimer(giveUpTimer);
+        endDialog(timedOut);
+    } else if (timerId == frontTimer) {
+        ui::setForegroundWindow(id());
+        MakeFullScreen(true);
+        killTimer(frontTimer);
+    }
+    SkinnedDialog::onTimer(timerId);
+}
+
+void KeypadDialog::onPaint(gfx::DeviceContext& context, const gfx::Rect& update)
+{
+    if (orientationChanged()) {
+        recordOrientation();
+        turn();
+    }
+    context.bitBlt(update.left, update.top, update.width(), update.height(), background_, update.left,
+        update.top, gfx::rop::SourceCopy);
+}
+
+void KeypadDialog::onActivate(std::uint32_t state, ui::WindowId other)
+{
+    SkinnedDialog::onActivate(state, other);
+    if ((state & 0xFFFF) != ui::activeInactive)
+        MakeFullScreen(true);
+}
+
+void KeypadDialog::onSize(int width, int height)
+{
+    const bool turned = orientationChanged();
+    SkinnedDialog::onSize(width, height);
+    if (turned)
+        turn();
+}
+
+void KeypadDialog::turn()
+{
+    // The whole pad first, then the disabled mode's own places over it.
+    layoutControls(keyLayout);
+    if (passwordDisabled_)
+        layoutControls(disabledLayout);
+    cutBackground();
+}
+
+void KeypadDialog::onSettingChange(std::uint32_t flags, std::uint32_t detail)
+{
+    // The screen may have turned: cover it again; the size change lays the keys out.
+    SkinnedDialog::onSettingChange(flags, detail);
+    MakeFullScreen(true);
+}
+
+void KeypadDialog::onControlColor(std::uint32_t message, ui::ColorRequest& request)
+{
+    SkinnedDialog::onControlColor(message, request);
+    if (request.control && request.context)
+        request.context->setTextColor(SkinStore::global().textColor());
+}
+
+} // namespace kv
