@@ -8,11 +8,7 @@
 #include "app/settings/PasswordStore.h"
 #include "app/unlock/TypedSecret.h"
 #include "common/Settings.h"
-#include "platform/gfx/DeviceContext.h"
-#include "platform/gfx/RasterOp.h"
 #include "platform/ui/ControlNumbers.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/WindowCalls.h"
 
 #include <algorithm>
 
@@ -104,7 +100,7 @@ namespace {
 } // namespace
 
 KeypadDialog::KeypadDialog()
-    : SkinnedDialog(res::keypadTemplate)
+    : UnlockScreen(res::keypadTemplate)
     , captionFont_(captionFont())
 {
 }
@@ -116,7 +112,7 @@ KeypadDialog::~KeypadDialog()
 
 bool KeypadDialog::onInitDialog()
 {
-    SkinnedDialog::onInitDialog();
+    UnlockScreen::onInitDialog();
     bindControl(ui::idOk, ok_);
     bindControl(ui::idCancel, cancel_);
     for (std::size_t digit = 0; digit < digitKeys.size(); ++digit)
@@ -157,21 +153,8 @@ void KeypadDialog::giveFaces()
 
 void KeypadDialog::cutBackground()
 {
-    // The background with the header of the disabled mode at the dialog's size; the keys cut their
-    // pieces of it.
-    const gfx::Rect area = clientRect();
-    background_ = gfx::Bitmap::create(std::max(area.width(), 1), std::max(area.height(), 1));
-    gfx::DeviceContext canvas = gfx::DeviceContext::createCompatible(nullptr);
-    canvas.selectBitmap(background_);
-    const int backgroundNumber
-        = IsLandscape() ? skin::image::keypadBackgroundLandscape : skin::image::keypadBackground;
-    if (const gfx::Bitmap image = SkinStore::global().image(backgroundNumber))
-        canvas.stretchBlt(0, 0, area.width(), area.height(), image, 0, 0, image.width(), image.height(),
-            gfx::rop::SourceCopy);
-    if (passwordDisabled_)
-        drawSkinImages(canvas, headerLayout, skin::keyColor);
-    buildControlBrushes(background_, controlsOverBackground);
-    invalidate(true);
+    const int image = IsLandscape() ? skin::image::keypadBackgroundLandscape : skin::image::keypadBackground;
+    drawBackground(image, passwordDisabled_ ? headerLayout : LayoutPair {}, controlsOverBackground);
 }
 
 void KeypadDialog::onCommand(std::uint32_t id, std::uint32_t code, ui::WindowId from)
@@ -182,10 +165,10 @@ void KeypadDialog::onCommand(std::uint32_t id, std::uint32_t code, ui::WindowId 
         return;
     }
     if (id == keypadHint) {
-        fullScreenMessage(hintText, u"Password");
+        fullScreenMessage(hintText);
         return;
     }
-    SkinnedDialog::onCommand(id, code, from);
+    UnlockScreen::onCommand(id, code, from);
 }
 
 void KeypadDialog::typeDigit(int digit)
@@ -203,16 +186,9 @@ void KeypadDialog::onOK()
         endDialog(ui::idOk);
         return;
     }
-    fullScreenMessage(u"Invalid Password", u"Password");
+    fullScreenMessage(u"Invalid Password");
     wrongAttempts_.countOne();
     setTimer(giveUpTimer, giveUpMs);
-}
-
-void KeypadDialog::fullScreenMessage(std::u16string_view text, std::u16string_view caption)
-{
-    MakeFullScreen(true);
-    ui::messageBox(id(), text, caption, 0);
-    MakeFullScreen(true);
 }
 
 void KeypadDialog::onTimer(std::uint32_t timerId)
@@ -221,59 +197,17 @@ void KeypadDialog::onTimer(std::uint32_t timerId)
         killTimer(giveUpTimer);
         endDialog(timedOut);
     } else if (timerId == frontTimer) {
-        ui::setForegroundWindow(id());
-        MakeFullScreen(true);
-        killTimer(frontTimer);
+        comeToFront(frontTimer);
     }
-    SkinnedDialog::onTimer(timerId);
-}
-
-void KeypadDialog::onPaint(gfx::DeviceContext& context, const gfx::Rect& update)
-{
-    if (orientationChanged()) {
-        recordOrientation();
-        turn();
-    }
-    context.bitBlt(update.left, update.top, update.width(), update.height(), background_, update.left,
-        update.top, gfx::rop::SourceCopy);
-}
-
-void KeypadDialog::onActivate(std::uint32_t state, ui::WindowId other)
-{
-    SkinnedDialog::onActivate(state, other);
-    if ((state & 0xFFFF) != ui::activeInactive)
-        MakeFullScreen(true);
-}
-
-void KeypadDialog::onSize(int width, int height)
-{
-    const bool turned = orientationChanged();
-    SkinnedDialog::onSize(width, height);
-    if (turned)
-        turn();
+    UnlockScreen::onTimer(timerId);
 }
 
 void KeypadDialog::turn()
 {
-    // The whole pad first, then the disabled mode's own places over it.
     layoutControls(keyLayout);
     if (passwordDisabled_)
         layoutControls(disabledLayout);
     cutBackground();
-}
-
-void KeypadDialog::onSettingChange(std::uint32_t flags, std::uint32_t detail)
-{
-    // The screen may have turned: cover it again; the size change lays the keys out.
-    SkinnedDialog::onSettingChange(flags, detail);
-    MakeFullScreen(true);
-}
-
-void KeypadDialog::onControlColor(std::uint32_t message, ui::ColorRequest& request)
-{
-    SkinnedDialog::onControlColor(message, request);
-    if (request.control && request.context)
-        request.context->setTextColor(SkinStore::global().textColor());
 }
 
 } // namespace kv

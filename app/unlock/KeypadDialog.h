@@ -10,9 +10,8 @@
 //   if (keypad.exec(lockScreen.id()) == ui::idOk) unlock();   // else: the password screen
 
 #include "app/lockscreen/ImageButton.h"
-#include "app/lockscreen/SkinnedDialog.h"
+#include "app/unlock/UnlockScreen.h"
 #include "app/unlock/WrongAttempts.h"
-#include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Font.h"
 
 #include <array>
@@ -20,7 +19,7 @@
 
 namespace kv {
 
-class KeypadDialog : public SkinnedDialog {
+class KeypadDialog : public UnlockScreen {
 public:
     KeypadDialog();
     ~KeypadDialog() override;
@@ -41,27 +40,19 @@ protected:
     void onOK() override;
     void onCommand(std::uint32_t id, std::uint32_t code, ui::WindowId from) override;
     void onTimer(std::uint32_t timerId) override;
-    void onPaint(gfx::DeviceContext& context, const gfx::Rect& update) override;
-    void onActivate(std::uint32_t state, ui::WindowId other) override;
-    void onSize(int width, int height) override;
-    void onSettingChange(std::uint32_t flags, std::uint32_t detail) override;
-    void onControlColor(std::uint32_t message, ui::ColorRequest& request) override;
+    // The whole pad first, then the disabled mode's own places over it.
+    void turn() override;
 
 private:
     void giveFaces();
-    // After a turn of the screen.
-    void turn();
     // The background of the current orientation, cut into the controls' backgrounds.
     void cutBackground();
     void typeDigit(int digit);
-    // Full screen is re-applied around every message box, which would otherwise uncover the bars.
-    void fullScreenMessage(std::u16string_view text, std::u16string_view caption);
 
     ImageButton ok_;
     ImageButton cancel_;
     std::array<ImageButton, 10> digits_;
     gfx::Font captionFont_;
-    gfx::Bitmap background_;
     std::u16string typed_;
     // Set up once as the dialog opens: the keys' faces and the layout follow it.
     bool passwordDisabled_ = false;

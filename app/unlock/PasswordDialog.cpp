@@ -4,22 +4,16 @@
 #include "app/lockscreen/Layout.h"
 #include "app/lockscreen/Scale.h"
 #include "app/lockscreen/SkinImages.h"
-#include "app/lockscreen/SkinStore.h"
 #include "app/res/UnlockTemplates.h"
 #include "app/settings/PasswordStore.h"
 #include "app/unlock/PasswordPromptDialog.h"
 #include "app/unlock/TypedSecret.h"
 #include "common/RegistryKey.h"
 #include "common/Settings.h"
-#include "platform/gfx/Brush.h"
-#include "platform/gfx/DeviceContext.h"
-#include "platform/gfx/RasterOp.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ControlNumbers.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageNumbers.h"
 
-#include <algorithm>
 #include <array>
 
 namespace kv {
@@ -101,7 +95,7 @@ namespace {
 } // namespace
 
 PasswordDialog::PasswordDialog()
-    : SkinnedDialog(res::passwordTemplate)
+    : UnlockScreen(res::passwordTemplate)
 {
     const int dpiY = displayDpi().y;
     headingFont_ = boldItalicTahoma((dpiY + 3) * 16 / 96);
@@ -110,7 +104,7 @@ PasswordDialog::PasswordDialog()
 
 bool PasswordDialog::onInitDialog()
 {
-    SkinnedDialog::onInitDialog();
+    UnlockScreen::onInitDialog();
     bindControl(passwordAbout, about_);
     bindControl(passwordConfiguration, configuration_);
     bindControl(passwordCancel, cancel_);
@@ -135,17 +129,7 @@ void PasswordDialog::layOut()
     cancel_.SetImages(images.cancel.normal, images.cancel.pressed, 0, skin::keyColor);
     configuration_.SetImages(images.configuration.normal, images.configuration.pressed, 0, skin::keyColor);
     about_.SetImages(images.about.normal, images.about.pressed, 0, skin::keyColor);
-    // The background with its decorations at the dialog's size; the controls cut their pieces of it.
-    const gfx::Rect area = clientRect();
-    background_ = gfx::Bitmap::create(std::max(area.width(), 1), std::max(area.height(), 1));
-    gfx::DeviceContext canvas = gfx::DeviceContext::createCompatible(nullptr);
-    canvas.selectBitmap(background_);
-    if (const gfx::Bitmap image = SkinStore::global().image(backgroundImage()))
-        canvas.stretchBlt(0, 0, area.width(), area.height(), image, 0, 0, image.width(), image.height(),
-            gfx::rop::SourceCopy);
-    drawSkinImages(canvas, decorationLayout, skin::keyColor);
-    buildControlBrushes(background_, controlsOverBackground);
-    invalidate(true);
+    drawBackground(backgroundImage(), decorationLayout, controlsOverBackground);
 }
 
 void PasswordDialog::showOwnerNotes()
@@ -181,7 +165,7 @@ void PasswordDialog::onCommand(std::uint32_t id, std::uint32_t code, ui::WindowI
         openAbout();
         return;
     default:
-        SkinnedDialog::onCommand(id, code, from);
+        UnlockScreen::onCommand(id, code, from);
     }
 }
 
@@ -197,20 +181,13 @@ void PasswordDialog::checkPassword()
         wrongAttempts_.clear();
         return;
     }
-    invalidPasswordMessage();
+    fullScreenMessage(u"Invalid Password");
     if (edit)
         edit->setText({});
     // Ready for the next try.
     setFocusTo(passwordEdit);
     wrongAttempts_.countOne();
     restartGiveUp();
-}
-
-void PasswordDialog::invalidPasswordMessage()
-{
-    MakeFullScreen(true);
-    ui::messageBox(id(), u"Invalid Password", u"Password", 0);
-    MakeFullScreen(true);
 }
 
 void PasswordDialog::openConfiguration()
@@ -223,7 +200,7 @@ void PasswordDialog::openConfiguration()
         }
         // A wrong password here only keeps the options closed: it is no unlock attempt.
         if (!PasswordStore::verifyPassword(prompt.password())) {
-            invalidPasswordMessage();
+            fullScreenMessage(u"Invalid Password");
             return;
         }
     }
@@ -267,52 +244,9 @@ void PasswordDialog::onTimer(std::uint32_t timerId)
         killTimer(giveUpTimer);
         end(ui::idCancel);
     } else if (timerId == frontTimer) {
-        ui::setForegroundWindow(id());
-        MakeFullScreen(true);
-        killTimer(frontTimer);
+        comeToFront(frontTimer);
     }
-    SkinnedDialog::onTimer(timerId);
-}
-
-void PasswordDialog::onPaint(gfx::DeviceContext& context, const gfx::Rect& update)
-{
-    if (orientationChanged()) {
-        recordOrientation();
-        layOut();
-    }
-    // Only what needs painting: the controls over the rest are not painted again.
-    context.bitBlt(update.left, update.top, update.width(), update.height(), background_, update.left,
-        update.top, gfx::rop::SourceCopy);
-}
-
-void PasswordDialog::onActivate(std::uint32_t state, ui::WindowId other)
-{
-    SkinnedDialog::onActivate(state, other);
-    if ((state & 0xFFFF) != ui::activeInactive)
-        MakeFullScreen(true);
-}
-
-void PasswordDialog::onSize(int width, int height)
-{
-    const bool turned = orientationChanged();
-    SkinnedDialog::onSize(width, height);
-    if (turned)
-        layOut();
-}
-
-void PasswordDialog::onSettingChange(std::uint32_t flags, std::uint32_t detail)
-{
-    // The screen may have turned: cover it again; the size change lays the controls out.
-    SkinnedDialog::onSettingChange(flags, detail);
-    MakeFullScreen(true);
-}
-
-void PasswordDialog::onControlColor(std::uint32_t message, ui::ColorRequest& request)
-{
-    SkinnedDialog::onControlColor(message, request);
-    // The typed mask too: the field shows the dark background behind it.
-    if (request.control && request.context)
-        request.context->setTextColor(SkinStore::global().textColor());
+    UnlockScreen::onTimer(timerId);
 }
 
 std::uint32_t PasswordDialog::onMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam)
@@ -322,7 +256,7 @@ std::uint32_t PasswordDialog::onMessage(std::uint32_t message, std::uint32_t wPa
         setFocusTo(passwordEdit);
         return 0;
     }
-    return SkinnedDialog::onMessage(message, wParam, lParam);
+    return UnlockScreen::onMessage(message, wParam, lParam);
 }
 
 } // namespace kv

@@ -9,16 +9,15 @@
 //   if (password.exec(lockScreen.id()) == ui::idOk) unlock();
 
 #include "app/lockscreen/ImageButton.h"
-#include "app/lockscreen/SkinnedDialog.h"
+#include "app/unlock/UnlockScreen.h"
 #include "app/unlock/WrongAttempts.h"
-#include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Font.h"
 
 #include <string>
 
 namespace kv {
 
-class PasswordDialog : public SkinnedDialog {
+class PasswordDialog : public UnlockScreen {
 public:
     PasswordDialog();
 
@@ -36,12 +35,9 @@ protected:
     void onCancel() override;
     void onCommand(std::uint32_t id, std::uint32_t code, ui::WindowId from) override;
     void onTimer(std::uint32_t timerId) override;
-    void onPaint(gfx::DeviceContext& context, const gfx::Rect& update) override;
-    void onActivate(std::uint32_t state, ui::WindowId other) override;
-    void onSize(int width, int height) override;
-    void onSettingChange(std::uint32_t flags, std::uint32_t detail) override;
-    void onControlColor(std::uint32_t message, ui::ColorRequest& request) override;
     std::uint32_t onMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) override;
+
+    void turn() override { layOut(); }
 
 private:
     void layOut();
@@ -51,8 +47,6 @@ private:
     void openAbout();
     void restartGiveUp();
     void end(int result);
-    // Re-applied around every message box and nested dialog, which would otherwise uncover the bars.
-    void invalidPasswordMessage();
 
     ImageButton about_;
     ImageButton configuration_;
@@ -60,7 +54,6 @@ private:
     ImageButton ok_;
     gfx::Font headingFont_;
     gfx::Font notesFont_;
-    gfx::Bitmap background_;
     unlock::WrongAttempts wrongAttempts_;
 };
 

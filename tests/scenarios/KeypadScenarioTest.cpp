@@ -64,12 +64,7 @@ namespace {
         void okRefused()
         {
             tapOk();
-            const auto message = controlTree(messageTitle);
-            ASSERT_FALSE(message.empty()) << "no message for wrong digits";
-            EXPECT_TRUE(std::any_of(message.begin(), message.end(),
-                [](const emu::WindowNode& node) { return node.text == u"Invalid Password"; }));
-            ASSERT_TRUE(pressKey(enterKey));
-            ASSERT_TRUE(sync());
+            dismissMessage(u"Invalid Password");
             ASSERT_TRUE(shown(keypadTitle)) << "a wrong OK closed the keypad";
         }
 
@@ -197,15 +192,9 @@ namespace {
         openKeypad();
         ASSERT_TRUE(tapControl(keypadTitle, hintId));
         ASSERT_TRUE(sync());
-        const auto message = controlTree(messageTitle);
-        EXPECT_TRUE(std::any_of(message.begin(), message.end(), [](const emu::WindowNode& node) {
-            return node.text
-                == u"Tap the ' X / Cancel ' button on this screen, to display the Main Password Screen "
-                   u"without exiting the program, where all settings can be accessed with the button on "
-                   u"the lower left of the screen!";
-        }));
-        ASSERT_TRUE(pressKey(enterKey));
-        ASSERT_TRUE(sync());
+        dismissMessage(u"Tap the ' X / Cancel ' button on this screen, to display the Main Password Screen "
+                       u"without exiting the program, where all settings can be accessed with the button on "
+                       u"the lower left of the screen!");
         EXPECT_TRUE(findWindow(keypadTitle)->foreground);
     }
 
@@ -315,12 +304,7 @@ namespace {
         expectUnlocked();
     }
 
-    INSTANTIATE_TEST_SUITE_P(Screens, KeypadScreenTest,
-        ::testing::Values(GoldenCase { "vga", false, "vga-portrait", "VgaPortrait" },
-            GoldenCase { "vga", true, "vga-landscape", "VgaLandscape" },
-            GoldenCase { "qvga", false, "qvga-portrait", "QvgaPortrait" },
-            GoldenCase { "qvga", true, "qvga-landscape", "QvgaLandscape" }),
-        [](const auto& param) { return param.param.testName; });
+    INSTANTIATE_TEST_SUITE_P(Screens, KeypadScreenTest, ::testing::ValuesIn(goldenScreens), goldenScreenName);
 
 } // namespace
 } // namespace kv::test

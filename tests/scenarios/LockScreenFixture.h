@@ -116,15 +116,22 @@ protected:
     void submitWrong(std::string_view text)
     {
         submit(text);
-        const auto message = controlTree(messageTitle);
-        ASSERT_FALSE(message.empty()) << "no message for a wrong password";
-        EXPECT_TRUE(std::any_of(message.begin(), message.end(),
-            [](const emu::WindowNode& node) { return node.text == u"Invalid Password"; }));
-        ASSERT_TRUE(pressKey(enterKey));
-        ASSERT_TRUE(sync());
+        dismissMessage(u"Invalid Password");
         const auto edit = findControl(passwordTitle, editId);
         ASSERT_TRUE(edit);
         EXPECT_EQ(edit->text, u"");
+    }
+
+    // The unlock screens' message box is up with this text; Enter closes it.
+    void dismissMessage(std::u16string_view text)
+    {
+        const auto message = controlTree(messageTitle);
+        ASSERT_FALSE(message.empty()) << "no message";
+        EXPECT_TRUE(std::any_of(message.begin(), message.end(), [text](const emu::WindowNode& node) {
+            return node.text == text;
+        })) << kernel::toUtf8(text);
+        ASSERT_TRUE(pressKey(enterKey));
+        ASSERT_TRUE(sync());
     }
 
     gfx::Rect screenRect()
@@ -157,6 +164,19 @@ struct GoldenCase {
 inline void PrintTo(const GoldenCase& test, std::ostream* out)
 {
     *out << test.name;
+}
+
+// The four screens every key screen is checked on.
+inline const GoldenCase goldenScreens[] = {
+    { "vga", false, "vga-portrait", "VgaPortrait" },
+    { "vga", true, "vga-landscape", "VgaLandscape" },
+    { "qvga", false, "qvga-portrait", "QvgaPortrait" },
+    { "qvga", true, "qvga-landscape", "QvgaLandscape" },
+};
+
+inline std::string goldenScreenName(const ::testing::TestParamInfo<GoldenCase>& info)
+{
+    return info.param.testName;
 }
 
 } // namespace kv::test

@@ -288,12 +288,8 @@ namespace {
         EXPECT_TRUE(screenMatchesGolden(device(), deviceDir(), "password-screen-" + GetParam().name));
     }
 
-    INSTANTIATE_TEST_SUITE_P(Screens, LockScreenGoldenTest,
-        ::testing::Values(GoldenCase { "vga", false, "vga-portrait", "VgaPortrait" },
-            GoldenCase { "vga", true, "vga-landscape", "VgaLandscape" },
-            GoldenCase { "qvga", false, "qvga-portrait", "QvgaPortrait" },
-            GoldenCase { "qvga", true, "qvga-landscape", "QvgaLandscape" }),
-        [](const auto& param) { return param.param.testName; });
+    INSTANTIATE_TEST_SUITE_P(
+        Screens, LockScreenGoldenTest, ::testing::ValuesIn(goldenScreens), goldenScreenName);
 
 } // namespace
 } // namespace kv::test
