@@ -11,8 +11,12 @@ std::span<const LayoutRecord> LayoutPair::current() const
 
 gfx::Rect toPixels(const LayoutRecord& record)
 {
-    return { ScaleX(record.x), ScaleY(record.y), ScaleX(record.x + record.width),
-        ScaleY(record.y + record.height) };
+    return toPixels(gfx::Rect::fromSize(record.x, record.y, record.width, record.height));
+}
+
+gfx::Rect toPixels(const gfx::Rect& logical)
+{
+    return { ScaleX(logical.left), ScaleY(logical.top), ScaleX(logical.right), ScaleY(logical.bottom) };
 }
 
 } // namespace kv

@@ -38,5 +38,7 @@ struct LayoutPair {
 // The record's rectangle in pixels: each edge is converted on its own, so neighbours that share an
 // edge in logical units share it in pixels too.
 gfx::Rect toPixels(const LayoutRecord& record);
+// The same for a rectangle in logical units.
+gfx::Rect toPixels(const gfx::Rect& logical);
 
 } // namespace kv

@@ -1,6 +1,8 @@
 #include "app/lockscreen/LockDialog.h"
 
 #include "app/core/ProcessObjects.h"
+#include "app/lockscreen/NotificationSounds.h"
+#include "app/lockscreen/PlaySoundFile.h"
 #include "app/lockscreen/Scale.h"
 #include "app/lockscreen/ShortTermWaitWindow.h"
 #include "app/monitor/CallMonitor.h"
@@ -75,6 +77,7 @@ bool LockDialog::onInitDialog()
     SkinnedDialog::onInitDialog();
     if (const auto info = ui::windowInfo(id()))
         ui::setWindowLong(id(), ui::windowLong::exStyle, info->exStyle | ui::style::exTopMost);
+    status_.createFonts();
     MakeFullScreen(true);
     CaptureHardwareKeys();
 
@@ -176,8 +179,22 @@ void LockDialog::onPaint(gfx::DeviceContext& context, const gfx::Rect& update)
         recordOrientation();
     }
     buffers_.copyBackground(context, update);
-    // The status display draws over the background here, and the lock sound comes with the first
-    // paint, once they exist.
+    status_.Draw(context);
+    if (!lockSoundPlayed_)
+        playLockSound();
+}
+
+void LockDialog::playLockSound()
+{
+    lockSoundPlayed_ = true;
+    Settings settings;
+    if (!settings.SoundLock())
+        return;
+    std::u16string file = settings.LockFile();
+    PlaySoundFile(file, u"Lock.wav");
+    kernel::sleep(lockSoundPauseMs);
+    if (inFront())
+        MakeFullScreen(true);
 }
 
 void LockDialog::onTimer(std::uint32_t timerId)
@@ -214,6 +231,8 @@ void LockDialog::onTimer(std::uint32_t timerId)
         break;
     }
     default:
+        if (NotificationSounds::isRepeatTimer(timerId))
+            NotificationSounds::repeat(*this, notificationMonitor_, timerId);
         break;
     }
     SkinnedDialog::onTimer(timerId);
@@ -221,6 +240,11 @@ void LockDialog::onTimer(std::uint32_t timerId)
 
 void LockDialog::switchOff()
 {
+    // The sound ends before the power key goes down.
+    if (Settings settings; settings.SoundAutoOff()) {
+        std::u16string file = settings.OffFile();
+        PlaySoundFile(file, u"Shutdown.wav");
+    }
     ui::keyEvent(ui::key::power, ui::keyEventSilent);
     ui::keyEvent(ui::key::power, ui::keyEventSilent | ui::keyEventKeyUp);
     kernel::sleep(powerKeyPauseMs);

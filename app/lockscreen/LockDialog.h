@@ -14,6 +14,7 @@
 
 #include "app/lockscreen/CaptureBuffers.h"
 #include "app/lockscreen/SkinnedDialog.h"
+#include "app/lockscreen/StatusDisplay.h"
 
 #include <cstdint>
 
@@ -28,6 +29,8 @@ public:
 
     void setNotificationMonitor(NotificationMonitor* monitor) { notificationMonitor_ = monitor; }
     void setCallMonitor(CallMonitor* monitor) { callMonitor_ = monitor; }
+    NotificationMonitor* notificationMonitor() const { return notificationMonitor_; }
+    CallMonitor* callMonitor() const { return callMonitor_; }
     // Before the window exists: records the orientation, makes the screen-sized pictures and
     // captures the screen.
     void prepareBackground();
@@ -75,6 +78,8 @@ private:
     // Timers 2 and 3 run only when their settings ask for them.
     void startOptionalTimers();
     void repaintNow(bool erase);
+    // On the first paint only.
+    void playLockSound();
     void switchOff();
     bool inFront() const;
     // Its own unlock dialogs may take the front; other programs may not.
@@ -84,12 +89,14 @@ private:
     std::int64_t lastRepaintTime_ = 0; // seconds
     double freeMemoryMB_ = 0;
     CaptureBuffers buffers_;
+    bool lockSoundPlayed_ = false;
     bool memoryReady_ = false;
     CallMonitor* callMonitor_ = nullptr;
     NotificationMonitor* notificationMonitor_ = nullptr;
     bool orientationAtStart_ = false;
     bool repaintAll_ = true;
     bool unlocked_ = false;
+    StatusDisplay status_ { *this };
 };
 
 } // namespace kv

@@ -8,6 +8,7 @@
 // No call is taken for display yet: callShown() stays false and the operations do nothing, so the
 // phone program shows its calls as usual.
 
+#include "platform/kernel/SystemInfo.h"
 #include "platform/ui/WindowCalls.h"
 
 #include <string>
@@ -30,6 +31,14 @@ public:
     const std::u16string& name1() const { return name_; }
     const std::u16string& name2() const { return name_; }
     const std::u16string& name3() const { return name_; }
+    // Fills the three name lines from the contacts for the number shown; no call is shown yet.
+    void lookUpCaller() { }
+    // The platform's major version: from 5 on the phone program's call windows are hidden in a loop.
+    std::uint32_t platformVersion() const
+    {
+        kernel::VersionInfo version;
+        return kernel::getVersion(version) ? version.majorVersion : 0;
+    }
 
     // A tap on the call block: hangs up an answered call, else answers.
     void tap() { }

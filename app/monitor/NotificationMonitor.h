@@ -5,8 +5,11 @@
 // creates it before the locked screen, the locked screen and its status display read it, and the
 // cycle gives the held-back alarms back and destroys it after the unlock.
 //
-// Nothing is counted or held back yet: every counter stays 0, no vibration is wanted, and the
-// system's reminders fire as usual.
+// Nothing is counted or held back yet: every counter stays 0 unless a program that stands in for
+// the counting (a test's) sets the counts, and the system's reminders fire as usual.
+
+#include "platform/kernel/Time.h"
+#include "platform/shell/NotificationLed.h"
 
 #include <cstdint>
 
@@ -24,18 +27,42 @@ public:
     void deferReminders() { }
     // Before every paint of the counters: counts the held-back alarms that came due.
     void checkDueReminders() { }
-    NotificationCounts readCounts() const { return {}; }
-    std::int32_t alertCount() const { return 0; }
+    NotificationCounts readCounts() const { return counts_; }
+    std::int32_t alertCount() const { return alerts_; }
 
-    bool vibrateReminders() const { return false; }
-    bool vibrateSms() const { return false; }
-    bool vibrateMissedCall() const { return false; }
-    bool vibrateEmail() const { return false; }
-    // Returns when the vibration has ended.
-    void vibrate(std::uint32_t /*milliseconds*/) { }
+    struct VibrateFlags {
+        bool reminders = false;
+        bool sms = false;
+        bool missedCall = false;
+        bool email = false;
+    };
+    bool vibrateReminders() const { return vibrate_.reminders; }
+    bool vibrateSms() const { return vibrate_.sms; }
+    bool vibrateMissedCall() const { return vibrate_.missedCall; }
+    bool vibrateEmail() const { return vibrate_.email; }
+    // Runs the vibration device (LED 1 of a phone edition) and returns when it has stopped.
+    void vibrate(std::uint32_t milliseconds)
+    {
+        shell::setLedDevice(shell::ledSettingsRequest, shell::vibrationLed, shell::ledOn);
+        kernel::sleep(milliseconds);
+        shell::setLedDevice(shell::ledSettingsRequest, shell::vibrationLed, shell::ledOff);
+    }
+
+    // For a program that stands in for the counting: what the counters and flags report from now on.
+    void setCounts(NotificationCounts counts, std::int32_t alerts)
+    {
+        counts_ = counts;
+        alerts_ = alerts;
+    }
+    void setVibrateFlags(VibrateFlags flags) { vibrate_ = flags; }
 
     // At the end of the lock period: the held-back alarms become the system's own again.
     void restoreReminders() { }
+
+private:
+    NotificationCounts counts_;
+    std::int32_t alerts_ = 0;
+    VibrateFlags vibrate_;
 };
 
 } // namespace kv

@@ -126,6 +126,9 @@ protected:
     // short waits of the decryption notice pass too.
     bool unlock()
     {
+        // The first paint plays the lock sound and then pauses: the tap comes after it.
+        if (!advance(std::chrono::milliseconds(100)))
+            return false;
         const auto screen = windowTitled(u"Korvalo");
         if (!screen)
             return false;

@@ -32,7 +32,7 @@ namespace {
 
         const auto pid = startKorvalo();
         ASSERT_TRUE(pid);
-        ASSERT_TRUE(advance(10ms)) << "the encryption notice's short wait";
+        ASSERT_TRUE(advance(110ms)) << "the lock sound's pause and the encryption notice's short wait";
         ASSERT_TRUE(locked());
         EXPECT_FALSE(findWindow(u"ActiveSync")) << "the ActiveSync window is closed for the lock";
         EXPECT_EQ(autoConnect(), 0u);
@@ -63,7 +63,7 @@ namespace {
         prepareShortTermFile();
         const auto died = startKorvalo();
         ASSERT_TRUE(died);
-        ASSERT_TRUE(advance(10ms)) << "the encryption notice's short wait";
+        ASSERT_TRUE(advance(110ms)) << "the lock sound's pause and the encryption notice's short wait";
         ASSERT_TRUE(locked());
         ASSERT_TRUE(device().kill(*died));
         ASSERT_TRUE(sync());

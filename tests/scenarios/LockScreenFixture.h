@@ -54,7 +54,8 @@ protected:
     {
         lockPid_ = run(u"\\Program Files\\Korvalo\\LockProbe.exe");
         ASSERT_TRUE(lockPid_);
-        ASSERT_TRUE(sync());
+        // The first paint plays the lock sound and then pauses.
+        ASSERT_TRUE(advance(std::chrono::milliseconds(100)));
         const auto screen = findWindow(lockTitle);
         ASSERT_TRUE(screen);
         ASSERT_TRUE(screen->foreground);
