@@ -1,19 +1,24 @@
 #include "app/lockscreen/CaptureBuffers.h"
 
 #include "app/lockscreen/Scale.h"
+#include "common/PathList.h"
 #include "common/Settings.h"
 #include "platform/gfx/Brush.h"
 #include "platform/gfx/RasterOp.h"
 #include "platform/kernel/Time.h"
+#include "platform/shell/ImageFile.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageNumbers.h"
 #include "platform/ui/SurfaceMapping.h"
+
+#include <algorithm>
 
 namespace kv {
 
 namespace {
 
     constexpr gfx::ColorRef white = 0x00FFFFFF;
+    constexpr std::u16string_view notDrawnYet = u"start";
     // Long enough for the programs beneath a hidden locked screen to draw themselves.
     constexpr std::uint32_t revealDelayMs = 1000;
 
@@ -62,29 +67,61 @@ void CaptureBuffers::free()
     width_ = 0;
     height_ = 0;
     captureDone_ = false;
+    lastUseBackground_ = false;
 }
 
-void CaptureBuffers::prepareBackground(ui::WindowId lockWindow, bool landscapeAtStart)
+bool CaptureBuffers::prepareBackground(PathList& images, ui::WindowId lockWindow, bool landscapeAtStart)
 {
-    if (!compose_)
-        return;
-    fill(compose_, white);
     Settings settings;
-    if (!settings.UseBackground() && IsLandscape() != landscapeAtStart) {
-        fill(compose_, settings.MainDlgBackColor());
-        return;
+    const bool landscape = IsLandscape();
+    const bool useBackground = settings.UseBackground();
+    const std::u16string file = images.flag() != 0 ? images.next() : images.current();
+    if (!compose_)
+        return !file.empty();
+
+    bool drawn = true;
+    if (currentBackgroundFile_ == notDrawnYet || useBackground != lastUseBackground_
+        || file != currentBackgroundFile_) {
+        lastUseBackground_ = useBackground;
+        fill(compose_, white);
+        drawn = useBackground && !file.empty() && drawImage(file, settings.FillScreen());
     }
-    captureScreen(lockWindow);
+    if (!useBackground && landscape != landscapeAtStart)
+        fill(compose_, settings.MainDlgBackColor());
+    else if (!drawn)
+        captureScreen(lockWindow);
+    return !file.empty();
 }
 
-void CaptureBuffers::rebuildIfResized(ui::WindowId lockWindow, bool landscapeAtStart)
+bool CaptureBuffers::drawImage(const std::u16string& file, bool fillScreen)
+{
+    // A user's file: whatever is wrong with it, it simply gives no image.
+    const gfx::Bitmap image = shell::loadImageFile(file);
+    if (!image)
+        return false;
+    currentBackgroundFile_ = file;
+    gfx::DeviceContext context = gfx::DeviceContext::createCompatible(nullptr);
+    context.selectBitmap(compose_);
+    if (fillScreen) {
+        context.stretchBlt(
+            0, 0, width_, height_, image, 0, 0, image.width(), image.height(), gfx::rop::SourceCopy);
+    } else {
+        // A smaller image sits in the middle on white; a larger one shows its top-left part.
+        const int x = std::max(0, (width_ - image.width()) / 2);
+        const int y = std::max(0, (height_ - image.height()) / 2);
+        context.bitBlt(x, y, image.width(), image.height(), image, 0, 0, gfx::rop::SourceCopy);
+    }
+    return true;
+}
+
+void CaptureBuffers::rebuildIfResized(PathList& images, ui::WindowId lockWindow, bool landscapeAtStart)
 {
     const gfx::Rect screen = ui::screenRect();
     if (screen.width() == width_ && screen.height() == height_)
         return;
     free();
     create();
-    prepareBackground(lockWindow, landscapeAtStart);
+    prepareBackground(images, lockWindow, landscapeAtStart);
 }
 
 void CaptureBuffers::captureScreen(ui::WindowId lockWindow)

@@ -62,7 +62,14 @@ void LockDialog::prepareBackground()
 {
     orientationAtStart_ = IsLandscape();
     buffers_.create();
-    buffers_.prepareBackground(alive() ? id() : 0, orientationAtStart_);
+    refreshBackground();
+}
+
+void LockDialog::refreshBackground()
+{
+    // No slideshow without images.
+    if (!buffers_.prepareBackground(backgroundList(), alive() ? id() : 0, orientationAtStart_))
+        killTimer(slideshowTimer);
 }
 
 bool LockDialog::destroyWindow()
@@ -175,7 +182,7 @@ void LockDialog::onPaint(gfx::DeviceContext& context, const gfx::Rect& update)
     if (inFront())
         MakeFullScreen(true);
     if (orientationChanged()) {
-        buffers_.rebuildIfResized(id(), orientationAtStart_);
+        buffers_.rebuildIfResized(backgroundList(), id(), orientationAtStart_);
         recordOrientation();
     }
     buffers_.copyBackground(context, update);
@@ -214,7 +221,7 @@ void LockDialog::onTimer(std::uint32_t timerId)
     case slideshowTimer:
         lastBatteryPercent_ = battery;
         lastRepaintTime_ = nowSeconds();
-        buffers_.prepareBackground(id(), orientationAtStart_);
+        refreshBackground();
         repaintNow(false);
         break;
     case autoOffTimer:
@@ -268,7 +275,9 @@ void LockDialog::onOK()
         }
     }
     repaintAll_ = true;
-    buffers_.prepareBackground(id(), orientationAtStart_);
+    refreshBackground();
+    // The window kept its picture under the dialog; the new background must be drawn.
+    invalidate(false);
     setTimer(repaintTimer, repaintPeriodMs);
     startOptionalTimers();
 }
@@ -324,7 +333,7 @@ void LockDialog::onKillFocus(ui::WindowId next)
 void LockDialog::onSize(int width, int height)
 {
     if (orientationChanged()) {
-        buffers_.rebuildIfResized(id(), orientationAtStart_);
+        buffers_.rebuildIfResized(backgroundList(), id(), orientationAtStart_);
         invalidate(true);
         recordOrientation();
         layoutCommandBar();

@@ -77,6 +77,9 @@ private:
     void encryptShortTermFiles();
     // Timers 2 and 3 run only when their settings ask for them.
     void startOptionalTimers();
+    // The background again, on every slideshow tick and unlock request; stops the slideshow when
+    // the list has no images.
+    void refreshBackground();
     void repaintNow(bool erase);
     // On the first paint only.
     void playLockSound();
