@@ -241,5 +241,192 @@ namespace {
         EXPECT_EQ(power(), u"suspend");
     }
 
+    TEST_F(StatusDisplayTest, ARiseOfAlertsMissedCallsOrSmsTurnsADarkScreenOnButMailDoesNot)
+    {
+        struct Case {
+            const char* name;
+            Counts counts;
+            std::u16string powerAfter;
+        };
+        const Case cases[] = {
+            { "e-mail", { 0, 0, 0, 1 }, u"unattended" },
+            { "alert", { 1, 0, 0, 0 }, u"on" },
+            { "missed call", { 0, 1, 0, 0 }, u"on" },
+            { "SMS", { 0, 0, 1, 0 }, u"on" },
+        };
+        Settings settings;
+        ASSERT_TRUE(settings.SetShowAlarm(true));
+        ASSERT_TRUE(settings.SetShowMessage(true));
+        ASSERT_TRUE(settings.SetShowCallInf(true));
+        ASSERT_TRUE(settings.SetShowEmail(true));
+        for (const Case& test : cases) {
+            SCOPED_TRACE(test.name);
+            setCounts({});
+            lock();
+            ASSERT_TRUE(advance(3500ms));
+            // Asleep, then woken by an alarm with the screen dark.
+            ASSERT_TRUE(device().power(emu::PowerAction::off));
+            ASSERT_TRUE(device().addAlarm(device().status().value().localTimeMs + 60000, u"Wake", u""));
+            ASSERT_TRUE(advance(60s));
+            ASSERT_EQ(device().status().value().powerState, u"unattended");
+            setCounts(test.counts);
+            ASSERT_TRUE(device().setBattery(50));
+            ASSERT_TRUE(advance(300ms));
+            EXPECT_EQ(device().status().value().powerState, test.powerAfter);
+            ASSERT_TRUE(device().kill(*lockPid_));
+            ASSERT_TRUE(device().setBattery(100));
+            ASSERT_TRUE(device().power(emu::PowerAction::on));
+            ASSERT_TRUE(sync());
+        }
+    }
+
+    // A moment of a notification case: from `atMs` after the start of the lock the counters read
+    // `counts` (and the notification sound setting changes when given); the battery level changes with
+    // it, which repaints the locked screen within 200 ms.
+    struct CountsEvent {
+        std::uint32_t atMs;
+        Counts counts;
+        std::optional<bool> notifySound = std::nullopt;
+    };
+
+    struct SoundCase {
+        const char* name;
+        bool repeatSound;
+        Counts atLock;
+        std::vector<CountsEvent> events;
+        std::uint32_t untilMs;
+        // Each sound with the earliest time it may start; it must start within 300 ms after it.
+        std::vector<Played> expected;
+        int vibrations = 0;
+    };
+
+    void PrintTo(const SoundCase& test, std::ostream* out)
+    {
+        *out << test.name;
+    }
+
+    class NotificationSoundTest : public StatusDisplayTest,
+                                  public ::testing::WithParamInterface<SoundCase> { };
+
+    TEST_P(NotificationSoundTest, PlaysWhatTheCountersAsk)
+    {
+        const SoundCase& test = GetParam();
+        Settings settings;
+        ASSERT_TRUE(settings.SetSoundLock(false));
+        ASSERT_TRUE(settings.SetShowAlarm(true));
+        ASSERT_TRUE(settings.SetShowMessage(true));
+        ASSERT_TRUE(settings.SetShowCallInf(true));
+        ASSERT_TRUE(settings.SetShowEmail(true));
+        ASSERT_TRUE(settings.SetShowNotifySound(true));
+        ASSERT_TRUE(settings.SetShowRepeatSound(test.repeatSound));
+        setCounts(test.atLock);
+        lock();
+        std::uint8_t battery = 90;
+        for (const CountsEvent& event : test.events) {
+            advanceTo(event.atMs);
+            setCounts(event.counts);
+            if (event.notifySound) {
+                ASSERT_TRUE(settings.SetShowNotifySound(*event.notifySound));
+            }
+            ASSERT_TRUE(device().setBattery(battery--));
+        }
+        advanceTo(test.untilMs);
+
+        const std::vector<Played> actual = played();
+        ASSERT_EQ(actual.size(), test.expected.size()) << testing::PrintToString(actual);
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "sound " << i << " of " << testing::PrintToString(actual));
+            EXPECT_EQ(actual[i].file, defaultSound(test.expected[i].file));
+            EXPECT_GE(actual[i].atMs, test.expected[i].atMs);
+            EXPECT_LE(actual[i].atMs, test.expected[i].atMs + 300);
+        }
+        const auto log = eventLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "vibration off after 2000 ms"), test.vibrations);
+    }
+
+    // The first paint comes at once and the first timed repaint with the 200 ms timer after it (at
+    // 400 ms when the first paint played a sound); the memory reading repaints at 3 s. A counter's
+    // repeat timer starts at the paint after the one that saw it rise, as only then is it a count of
+    // the previous paint.
+    INSTANTIATE_TEST_SUITE_P(Sounds, NotificationSoundTest,
+        ::testing::Values(SoundCase { "unread at lock: an SMS plays at the first paint, an alert does not",
+                              false, { 1, 0, 1, 0 }, {}, 10000, { { 0, "Sms.wav" } } },
+            SoundCase { "rises play once each, in the order missed calls, SMS, e-mail", false, {},
+                { { 5000, { 0, 0, 2, 0 } }, { 8000, { 0, 1, 2, 1 } } }, 12000,
+                { { 5000, "Sms.wav" }, { 8000, "Call.wav" }, { 8620, "Mail.wav" } } },
+            SoundCase { "one unread SMS repeats every 20 s and stops at the paint after it is read", true,
+                { 0, 0, 1, 0 }, { { 50000, { 0, 0, 0, 0 } }, { 55000, { 0, 0, 0, 0 } } }, 100000,
+                { { 0, "Sms.wav" }, { 20400, "Sms.wav" }, { 40400, "Sms.wav" } } },
+            SoundCase { "unread alerts and SMS: only the alert sound repeats", true, {},
+                { { 5000, { 1, 0, 1, 0 } }, { 6000, { 1, 0, 1, 0 } } }, 50000,
+                { { 5000, "Message.wav" }, { 5390, "Sms.wav" }, { 26000, "Message.wav" },
+                    { 46000, "Message.wav" } } },
+            SoundCase { "with the notification sound off nothing plays and the repeat stops", true,
+                { 0, 0, 1, 0 }, { { 30000, { 0, 0, 2, 0 }, false }, { 35000, { 1, 1, 3, 1 } } }, 80000,
+                { { 0, "Sms.wav" }, { 20400, "Sms.wav" } } },
+            SoundCase { "a vibrate flag vibrates after the sound", false, {},
+                { { 5000, { 0, 0, 1, 0, 2 } }, { 10000, { 0, 0, 1, 1, 2 } } }, 15000,
+                { { 5000, "Sms.wav" }, { 10000, "Mail.wav" } }, 1 }),
+        [](const auto& param) { return "Case" + std::to_string(param.index); });
+
+    struct GoldenCase {
+        std::string profile;
+        bool landscape;
+        std::string name; // of the golden image
+        int place;
+        bool shadow;
+        std::uint32_t textColour; // 0x00BBGGRR
+        bool time;
+        bool date;
+        std::array<bool, 4> counters; // alerts, e-mail, SMS, missed calls
+    };
+
+    void PrintTo(const GoldenCase& test, std::ostream* out)
+    {
+        *out << test.name;
+    }
+
+    class StatusDisplayGoldenTest : public StatusDisplayTest,
+                                    public ::testing::WithParamInterface<GoldenCase> {
+    protected:
+        std::string profileName() const override { return GetParam().profile; }
+    };
+
+    TEST_P(StatusDisplayGoldenTest, PlacesColoursAndShadows)
+    {
+        const GoldenCase& test = GetParam();
+        if (test.landscape) {
+            ASSERT_TRUE(device().rotate(Orientation::landscape));
+            ASSERT_TRUE(sync());
+        }
+        Settings settings;
+        ASSERT_TRUE(settings.SetSoundLock(false));
+        ASSERT_TRUE(settings.SetInfoPlace(test.place));
+        ASSERT_TRUE(settings.SetShowShadow(test.shadow));
+        ASSERT_TRUE(settings.SetTextColor(test.textColour));
+        ASSERT_TRUE(settings.SetShowTime(test.time));
+        ASSERT_TRUE(settings.SetShowDate(test.date));
+        ASSERT_TRUE(settings.SetShowAlarm(test.counters[0]));
+        ASSERT_TRUE(settings.SetShowEmail(test.counters[1]));
+        ASSERT_TRUE(settings.SetShowMessage(test.counters[2]));
+        ASSERT_TRUE(settings.SetShowCallInf(test.counters[3]));
+        setCounts({ 1, 4, 3, 12 });
+        ASSERT_TRUE(device().setBattery(87));
+        lock();
+        ASSERT_TRUE(advance(3500ms));
+        EXPECT_TRUE(screenMatchesGolden(device(), deviceDir(), "status-display-" + test.name));
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Screens, StatusDisplayGoldenTest,
+        ::testing::Values(GoldenCase { "vga", false, "vga-portrait-top", 0, true, 0x0000FFFF, true, true,
+                              { true, true, true, true } },
+            GoldenCase { "vga", true, "vga-landscape-middle", 1, false, 0x00FFFFFF, true, true,
+                { false, true, true, false } },
+            GoldenCase { "qvga", false, "qvga-portrait-bottom", 2, true, 0x0080FF80, true, false,
+                { true, false, true, true } },
+            GoldenCase { "qvga", true, "qvga-landscape-bottom", 2, true, 0x00FFC080, false, true,
+                { false, false, false, true } }),
+        [](const auto& param) { return "Case" + std::to_string(param.index); });
+
 } // namespace
 } // namespace kv::test
