@@ -379,6 +379,8 @@ namespace {
         bool time;
         bool date;
         std::array<bool, 4> counters; // alerts, e-mail, SMS, missed calls
+        // Without the battery corner the memory text still goes over its image in the text colour.
+        bool battery = true;
     };
 
     void PrintTo(const GoldenCase& test, std::ostream* out)
@@ -410,6 +412,7 @@ namespace {
         ASSERT_TRUE(settings.SetShowEmail(test.counters[1]));
         ASSERT_TRUE(settings.SetShowMessage(test.counters[2]));
         ASSERT_TRUE(settings.SetShowCallInf(test.counters[3]));
+        ASSERT_TRUE(settings.SetShowBatt(test.battery));
         setCounts({ 1, 4, 3, 12 });
         ASSERT_TRUE(device().setBattery(87));
         lock();
@@ -425,7 +428,7 @@ namespace {
             GoldenCase { "qvga", false, "qvga-portrait-bottom", 2, true, 0x0080FF80, true, false,
                 { true, false, true, true } },
             GoldenCase { "qvga", true, "qvga-landscape-bottom", 2, true, 0x00FFC080, false, true,
-                { false, false, false, true } }),
+                { false, false, false, true }, false }),
         [](const auto& param) { return "Case" + std::to_string(param.index); });
 
 } // namespace
