@@ -33,7 +33,8 @@ constexpr int kHeight = 640;
 constexpr int kDpi = 192;
 constexpr std::size_t kFramePixels = static_cast<std::size_t>(kWidth) * kHeight;
 
-// A window's surface of the screen's size, with its damage reported as the window's paint reports it.
+// A window's surface of the screen's size, with its damage reported as the window's paint reports
+// it, and the locked screen's background ready to be copied into it.
 class WindowSurface {
 public:
     WindowSurface()
@@ -42,12 +43,15 @@ public:
         , context_(DeviceContext::forSurface(surface_, DeviceCaps { kDpi, kDpi, kWidth, kHeight, 32 },
               surface_.bounds(), [this](const Rect& area) { damage_ = damage_.unite(area); }))
     {
+        buffers_.create(kWidth, kHeight);
+        buffers_.prepareBackground(0, false);
     }
     DeviceContext& context() { return context_; }
-    Rect bounds() const { return surface_.bounds(); }
     const Pixel* data() const { return pixels_.data(); }
+    void copyBackground() { buffers_.copyBackground(context_, surface_.bounds()); }
 
 private:
+    kv::CaptureBuffers buffers_;
     std::vector<Pixel> pixels_;
     Surface surface_;
     Rect damage_;
@@ -90,12 +94,9 @@ public:
 
 void BM_LockScreenFullRepaint(benchmark::State& state)
 {
-    kv::CaptureBuffers buffers;
-    buffers.create(kWidth, kHeight);
-    buffers.prepareBackground(0, false);
     WindowSurface window;
     for (auto _ : state) {
-        buffers.copyBackground(window.context(), window.bounds());
+        window.copyBackground();
         benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }
@@ -115,18 +116,15 @@ void BM_LockScreenRepaintWithStatus(benchmark::State& state)
     dialog.setNotificationMonitor(&monitor);
     kv::StatusDisplay status(dialog);
     status.createFonts();
-    kv::CaptureBuffers buffers;
-    buffers.create(kWidth, kHeight);
-    buffers.prepareBackground(0, false);
     WindowSurface window;
     for (auto _ : state) {
-        buffers.copyBackground(window.context(), window.bounds());
+        window.copyBackground();
         status.Draw(window.context());
         benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }
     // How much the status display covers, so that a figure without it shows as such.
-    buffers.copyBackground(window.context(), window.bounds());
+    window.copyBackground();
     const std::vector<Pixel> background(window.data(), window.data() + kFramePixels);
     status.Draw(window.context());
     std::size_t drawn = 0;
