@@ -10,7 +10,7 @@ namespace kv::res {
 
 // The 45 built-in skin images and the program logo, as raw data by resource number.
 std::span<const ui::RawDataResource> skinImages();
-// The command bars' button strips, as bitmaps by their tool bars' numbers.
+// The command bars' button strips (by their tool bars' numbers) and the sort arrows, as bitmaps.
 std::span<const ui::BitmapResource> toolBarImages();
 
 } // namespace kv::res

@@ -101,7 +101,7 @@ namespace {
         struct stat info { };
         if (::stat(roots->storageCard.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             return;
-        rootItems.push_back({ std::u16string(cardName), attributeDirectory | attributeTemporary, 0 });
+        rootItems.push_back({ std::u16string(cardName), attributeDirectory | attributeTemporary, 0, {} });
     }
 
 } // namespace
@@ -261,6 +261,7 @@ std::vector<FindEntry> findFiles(std::u16string_view pattern)
         item.name = std::move(deviceName);
         item.attributes = combinedAttributes(*info, storedAttributes(itemPath));
         item.size = S_ISREG(info->st_mode) ? std::uint64_t(info->st_size) : 0;
+        item.lastWrite = fileTimeOf(info->st_mtim);
         found.push_back(std::move(item));
     }
     ::closedir(directory);

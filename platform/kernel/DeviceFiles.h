@@ -5,6 +5,8 @@
 // `\Storage Card` on a second host folder, C-library-like byte streams and the
 // per-process table of open streams.
 
+#include "platform/kernel/FileTime.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -84,6 +86,7 @@ struct FindEntry {
     std::u16string name; // the item's own name, as stored (case preserved)
     std::uint32_t attributes = 0;
     std::uint64_t size = 0;
+    FileTime lastWrite; // UTC
 };
 
 // Items of one folder whose names match the last component of the pattern, as in

@@ -33,9 +33,13 @@ std::optional<FileTime> lastWriteTime(std::u16string_view devicePath)
     struct stat status { };
     if (::stat(hostPath->c_str(), &status) != 0)
         return std::nullopt;
-    const std::int64_t milliseconds = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000
-        + static_cast<std::int64_t>(status.st_mtim.tv_nsec) / 1'000'000;
-    return fileTimeFromUnixMs(milliseconds);
+    return fileTimeOf(status.st_mtim);
+}
+
+FileTime fileTimeOf(const timespec& hostTime)
+{
+    return fileTimeFromUnixMs(static_cast<std::int64_t>(hostTime.tv_sec) * 1000
+        + static_cast<std::int64_t>(hostTime.tv_nsec) / 1'000'000);
 }
 
 FileTime toLocalFileTime(FileTime utc)

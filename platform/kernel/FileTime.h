@@ -8,6 +8,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +22,9 @@ struct FileTime {
 
 FileTime fileTimeFromUnixMs(std::int64_t millisecondsSinceEpoch);
 std::int64_t unixMsFromFileTime(FileTime time);
+
+// A host file time (a stat's modification time) as a file time.
+FileTime fileTimeOf(const timespec& hostTime);
 
 // The last time the file or folder was written, in UTC; nullopt when it is missing.
 std::optional<FileTime> lastWriteTime(std::u16string_view devicePath);

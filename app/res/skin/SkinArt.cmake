@@ -53,8 +53,11 @@ set(kv_skin_images
   "173|program-logo.svg|128|128|png|key|ffffff|"
 )
 
-# The command bars' button strips (bitmap resources of their tool bars' numbers).
+# The command bars' button strips (bitmap resources of their tool bars' numbers) and the file
+# list's sort arrows.
 set(kv_toolbar_images
   "136|input-button.svg|32|30|bmp|none|ffffff|"
   "181|input-button-save-cancel.svg|96|30|bmp|none|ffffff|"
+  "132|picker-bar.svg|160|30|bmp|none|ffffff|"
+  "134|sort-arrows.svg|48|16|bmp|none|ff00ff|"
 )
