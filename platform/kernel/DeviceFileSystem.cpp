@@ -101,7 +101,7 @@ namespace {
         struct stat info { };
         if (::stat(roots->storageCard.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             return;
-        rootItems.push_back({ std::u16string(cardName), attributeDirectory | attributeTemporary, 0, {} });
+        rootItems.push_back({ std::u16string(cardName), attributeDirectory | attributeTemporary, 0 });
     }
 
 } // namespace

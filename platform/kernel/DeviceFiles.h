@@ -86,7 +86,7 @@ struct FindEntry {
     std::u16string name; // the item's own name, as stored (case preserved)
     std::uint32_t attributes = 0;
     std::uint64_t size = 0;
-    FileTime lastWrite; // UTC
+    FileTime lastWrite {}; // UTC
 };
 
 // Items of one folder whose names match the last component of the pattern, as in
