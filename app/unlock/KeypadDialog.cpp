@@ -1,6 +1,7 @@
 #include "app/unlock/KeypadDialog.h"
 
 #include "app/lockscreen/Layout.h"
+#include "app/lockscreen/PlaySoundFile.h"
 #include "app/lockscreen/Scale.h"
 #include "app/lockscreen/SkinImages.h"
 #include "app/lockscreen/SkinStore.h"
@@ -174,6 +175,11 @@ void KeypadDialog::onCommand(std::uint32_t id, std::uint32_t code, ui::WindowId 
 void KeypadDialog::typeDigit(int digit)
 {
     appendTypedSecret(typed_, static_cast<char16_t>(u'0' + digit));
+    Settings settings;
+    if (settings.ButtonSound()) {
+        std::u16string sound = settings.KeypadFile();
+        PlaySoundFile(sound, u"Button.wav");
+    }
 }
 
 void KeypadDialog::onOK()

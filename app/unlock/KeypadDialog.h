@@ -32,8 +32,6 @@ public:
     // What the give-up ends the dialog with.
     static constexpr int timedOut = -1;
 
-    int wrongAttempts() const { return wrongAttempts_.count(); }
-
 protected:
     bool onInitDialog() override;
     // The OK key (and Enter, the dialog's default) checks the digits.

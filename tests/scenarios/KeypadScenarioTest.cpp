@@ -230,6 +230,57 @@ namespace {
         EXPECT_FALSE(wipedNow());
     }
 
+    TEST_F(KeypadTest, DigitKeysPlayTheKeypadSoundWhenAskedTo)
+    {
+        struct Case {
+            const char* name;
+            bool buttonSound;
+            std::u16string keypadFile;
+            std::u16string played; // by each digit; empty: nothing
+        };
+        const std::u16string chosen = u"\\My Documents\\Click.wav";
+        const std::u16string programDefault = u"\\Program Files\\Korvalo\\Sounds\\Button.wav";
+        const fs::path defaultSounds = KV_DEFAULT_SOUNDS;
+        ASSERT_TRUE(pushProgram(defaultSounds / "Button.wav", programDefault));
+        ASSERT_TRUE(pushProgram(defaultSounds / "Lock.wav", chosen));
+        const Case cases[] = {
+            { "sound off", false, chosen, u"" },
+            { "empty setting", true, u"", programDefault },
+            { "chosen file", true, chosen, chosen },
+            { "chosen file missing", true, u"\\My Documents\\Gone.wav", programDefault },
+        };
+        lock();
+        for (const Case& test : cases) {
+            SCOPED_TRACE(test.name);
+            Settings settings;
+            ASSERT_TRUE(settings.SetButtonSound(test.buttonSound));
+            ASSERT_TRUE(settings.SetKeypadFile(test.keypadFile));
+            openKeypad();
+            const std::size_t before = device().sounds().value().size();
+            // Each sound plays to its end before the next tap is taken.
+            for (const char digit : std::string_view("13")) {
+                tapDigits(std::string_view(&digit, 1));
+                ASSERT_TRUE(advance(1s));
+            }
+            // Neither OK nor Cancel sounds.
+            okRefused();
+            ASSERT_TRUE(tapControl(keypadTitle, keypadCancel));
+            ASSERT_TRUE(tapControl(passwordTitle, passwordCancelId));
+            ASSERT_TRUE(sync());
+
+            std::vector<std::u16string> played;
+            const auto sounds = device().sounds().value();
+            for (std::size_t index = before; index < sounds.size(); ++index) {
+                EXPECT_EQ(sounds[index].failure, "");
+                played.push_back(sounds[index].path);
+            }
+            const std::vector<std::u16string> expected = test.played.empty()
+                ? std::vector<std::u16string> {}
+                : std::vector { test.played, test.played };
+            EXPECT_EQ(played, expected);
+        }
+    }
+
     TEST_F(KeypadTest, WithoutTheKeypadSettingATapOpensThePasswordScreen)
     {
         Settings settings;
