@@ -126,8 +126,9 @@ protected:
     // short waits of the decryption notice pass too.
     bool unlock()
     {
-        // The first paint plays the lock sound and then pauses: the tap comes after it.
-        if (!advance(std::chrono::milliseconds(100)))
+        // The first paint plays the lock sound (the default lasts 400 ms where it is installed) and
+        // then pauses 100 ms: the tap comes after both.
+        if (!advance(std::chrono::milliseconds(500)))
             return false;
         const auto screen = windowTitled(u"Korvalo");
         if (!screen)
