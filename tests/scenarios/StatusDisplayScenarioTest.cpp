@@ -166,6 +166,29 @@ namespace {
         EXPECT_EQ(drawnPixels(after, { 0, 0, 480, 640 - 2 * 42 }), 0) << "more than the corners drawn";
     }
 
+    TEST_F(StatusDisplayTest, AnUnknownBatteryLevelShowsAsFull)
+    {
+        Settings settings;
+        ASSERT_TRUE(settings.SetShowTime(false));
+        ASSERT_TRUE(settings.SetShowDate(false));
+        lock();
+        ASSERT_TRUE(advance(3500ms));
+        const gfx::Rect corner = gfx::Rect::fromSize(0, 640 - 2 * 42, 240, 2 * 42);
+        const auto cornerAt = [&](std::uint8_t percent) {
+            EXPECT_TRUE(device().setBattery(percent));
+            EXPECT_TRUE(advance(300ms));
+            const gfx::Bitmap shot = screenshot("battery-" + std::to_string(percent));
+            std::vector<gfx::Pixel> pixels;
+            for (int y = corner.top; y < corner.bottom; ++y)
+                for (int x = corner.left; x < corner.right; ++x)
+                    pixels.push_back(shot.surface().at(x, y) & gfx::kPixelMask);
+            return pixels;
+        };
+        const std::vector<gfx::Pixel> full = cornerAt(100);
+        EXPECT_NE(cornerAt(99), full) << "the level is not shown";
+        EXPECT_EQ(cornerAt(255), full) << "an unknown level does not show as 100";
+    }
+
     TEST_F(StatusDisplayTest, TheClockIsRedrawnAMinuteAfterThePreviousRedrawAndAtOnceForTheBattery)
     {
         lock();
