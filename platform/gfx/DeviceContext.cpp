@@ -185,6 +185,11 @@ Rect DeviceContext::clip() const
 {
     return state_ ? state_->clip : Rect {};
 }
+void DeviceContext::intersectClipRect(const Rect& area)
+{
+    if (state_)
+        state_->clip = state_->clip.intersect(area.offset(state_->origin.x, state_->origin.y));
+}
 Surface DeviceContext::surface() const
 {
     return state_ ? state_->target : Surface {};

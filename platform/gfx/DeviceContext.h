@@ -88,6 +88,8 @@ public:
     // Where logical (0, 0) lies on the target and what may be drawn, in target pixels.
     Point origin() const;
     Rect clip() const;
+    // Narrows the clip to a logical rectangle (a window's update region while it paints).
+    void intersectClipRect(const Rect& area);
     Surface surface() const;
 
     // Memory contexts only: selects a bitmap and returns the one selected before; a surface

@@ -56,6 +56,7 @@ namespace {
                 continue;
             {
                 gfx::DeviceContext context = gfx::DeviceContext::forSurface(pixels, caps, area, damage);
+                context.intersectClipRect(update.offset(-area.left, -area.top));
                 (*child)->paintInto(context);
             }
             paintControls(**child, pixels, caps, update, damage);
@@ -447,8 +448,11 @@ void Window::paint()
     const gfx::Surface pixels = surface_->surface();
     const auto screen = gfx::Screen::current();
     const gfx::DeviceCaps caps = screen ? screen->caps() : gfx::DeviceCaps {};
+    // As the handheld's begin-paint: what is drawn outside the update region never reaches the
+    // screen, so a partial repaint cannot overwrite what is already right there.
     {
         gfx::DeviceContext context = gfx::DeviceContext::forSurface(pixels, caps, pixels.bounds(), sink);
+        context.intersectClipRect(*update);
         onPaint(context, *update);
     }
     if (!alive())
@@ -456,6 +460,7 @@ void Window::paint()
     paintControls(*this, pixels, caps, *update, sink);
     if (style_ & (style::horizontalScroll | style::verticalScroll)) {
         gfx::DeviceContext context = gfx::DeviceContext::forSurface(pixels, caps, pixels.bounds(), sink);
+        context.intersectClipRect(*update);
         scrollBars_.paint(context, gfx::Rect::fromSize(0, 0, size_.width, size_.height), style_);
     }
     if (!damage.empty())

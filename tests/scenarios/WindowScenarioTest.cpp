@@ -641,6 +641,18 @@ namespace {
         EXPECT_EQ(pixelsDiffering(screenshot("hidden"), [&](int, int) { return blue; }), 0);
     }
 
+    TEST_F(WindowScenarioTest, PaintingOutsideTheUpdateRegionNeverReachesTheScreen)
+    {
+        ASSERT_TRUE(probe("window Partial fill 0000FF at 0 0 480 640"));
+        ASSERT_TRUE(device().key('G')); // green over everything, with only the 10 x 10 corner invalid
+        ASSERT_TRUE(sync());
+        const gfx::Pixel blue = gfx::toPixel(gfx::rgb(0, 0, 0xFF)),
+                         green = gfx::toPixel(gfx::rgb(0, 0xFF, 0));
+        EXPECT_EQ(pixelsDiffering(
+                      screenshot("partial"), [&](int x, int y) { return x < 10 && y < 10 ? green : blue; }),
+            0);
+    }
+
     TEST_F(WindowScenarioTest, ASwitchedOffDisplayShowsNothingUntilItIsOnAgain)
     {
         ASSERT_TRUE(probe("window Painted fill 102030 at 0 0 480 640"));

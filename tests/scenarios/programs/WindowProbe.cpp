@@ -11,7 +11,8 @@
 //       S stops reading messages for good, N runs a nested loop that D ends with 5, C captures the
 //       screen ("capture WxH PIXEL" with the top-left pixel), U invalidates and updates at once,
 //       Z sleeps 500 ms of device time without reading messages, W sleeps 500 ms, peeks without
-//       removing ("peeked MESSAGE") and sleeps 500 ms more.
+//       removing ("peeked MESSAGE") and sleeps 500 ms more, G turns the fill green, invalidates
+//       only the 10 x 10 corner at the top left and paints far beyond it.
 //       hotkey: the Windows-key modifier with app1 as hot key 7. timer: timer 1 at 200 ms.
 //   pingpong NAME PEER COUNT
 //       on its first timer sends COUNT messages to the window titled PEER while PEER sends to
@@ -141,6 +142,12 @@ protected:
             ui::invalidate(id());
             ui::updateWindow(id());
             break;
+        case 'G':
+            fill = kv::gfx::rgb(0, 0xFF, 0);
+            paintsBeyondUpdate_ = true;
+            ui::invalidate(id(), kv::gfx::Rect::fromSize(0, 0, 10, 10));
+            ui::updateWindow(id());
+            break;
         case 'Z':
             kv::kernel::sleep(500);
             break;
@@ -156,7 +163,8 @@ protected:
     void onPaint(kv::gfx::DeviceContext& context, const kv::gfx::Rect& update) override
     {
         if (fill)
-            context.fillRect(update, kv::gfx::Brush::solid(*fill));
+            context.fillRect(paintsBeyondUpdate_ ? kv::gfx::Rect::fromSize(0, 0, 4096, 4096) : update,
+                kv::gfx::Brush::solid(*fill));
         else
             Window::onPaint(context, update);
     }
@@ -178,6 +186,7 @@ protected:
 private:
     Journal& journal_;
     bool keys_;
+    bool paintsBeyondUpdate_ = false;
     ui::MessageLoop* nested_ = nullptr;
 };
 
