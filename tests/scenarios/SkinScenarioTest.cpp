@@ -259,6 +259,22 @@ namespace {
         EXPECT_TRUE(screenMatchesGolden(device(), deviceDir(), "about-" + GetParam().name));
     }
 
+    // Opened in the other orientation and turned while open, the box looks as if opened this way.
+    TEST_P(SkinGoldenTest, AboutBoxTurnedWhileOpen)
+    {
+        const Orientation opened = GetParam().orientation == Orientation::portrait ? Orientation::landscape
+                                                                                   : Orientation::portrait;
+        for (const Orientation orientation : { opened, GetParam().orientation }) {
+            auto turned = device().rotate(orientation);
+            ASSERT_TRUE(turned) << turned.error();
+            ASSERT_TRUE(sync());
+            if (orientation == opened) {
+                ASSERT_TRUE(probe(u"about"));
+            }
+        }
+        EXPECT_TRUE(screenMatchesGolden(device(), deviceDir(), "about-" + GetParam().name));
+    }
+
     TEST_P(SkinGoldenTest, WaitNotice)
     {
         turn();

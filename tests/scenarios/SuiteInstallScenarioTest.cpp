@@ -134,6 +134,9 @@ namespace {
             ASSERT_TRUE(value) << kernel::toUtf8(name);
             EXPECT_EQ(value->type, kernel::regSz);
             EXPECT_EQ(value->data, utf16Bytes(data)) << kernel::toUtf8(name) << ": with its terminator";
+            if (name.ends_with(u"File")) {
+                EXPECT_TRUE(kernel::fileExists(data)) << kernel::toUtf8(data) << " is installed";
+            }
         }
         std::vector<std::u16string> written;
         for (const auto& [name, value] : settings())
@@ -149,9 +152,16 @@ namespace {
         const auto pid = startKorvalo();
         ASSERT_TRUE(pid);
         ASSERT_TRUE(locked());
+        // The installed lock sound plays to its end before the screen takes a tap.
+        ASSERT_TRUE(advance(std::chrono::seconds(1)));
         ASSERT_TRUE(unlock());
         EXPECT_EQ(waitForExit(*pid), std::optional<std::int32_t>(0));
         EXPECT_FALSE(windowTitled(u"Korvalo"));
+        const auto sounds = device().sounds();
+        ASSERT_TRUE(sounds) << sounds.error();
+        ASSERT_FALSE(sounds.value().empty());
+        EXPECT_EQ(sounds.value().front().path, u"\\Program Files\\Korvalo\\Sounds\\lock.wav");
+        EXPECT_EQ(sounds.value().front().failure, "") << "the installed lock sound plays";
     }
 
     TEST_F(SuiteInstallTest, ReinstallOverKeptSettingsChangesNoSettingAndKeepsThePasswordFile)
