@@ -94,7 +94,7 @@ namespace {
         }
     };
 
-    TEST_F(KeypadTest, DigitsTypedInPartsUnlockAndAWrongOkStartsThemOver)
+    TEST_F(KeypadTest, DigitsTypedInPartsAndAcrossATurnUnlockAndAWrongOkStartsThemOver)
     {
         lock();
         openKeypad();
@@ -103,6 +103,14 @@ namespace {
         // Were the refused digits kept, this would be "242468".
         tapDigits("24");
         ASSERT_TRUE(advance(5s));
+        // Turned while up, the pad takes its landscape grid (digit 9 below 6, at 192 dpi) and keeps
+        // what was typed.
+        ASSERT_TRUE(device().rotate(Orientation::landscape));
+        ASSERT_TRUE(sync());
+        const auto nine = findControl(keypadTitle, digitKeys[9]);
+        ASSERT_TRUE(nine);
+        EXPECT_EQ(std::make_pair(nine->x, nine->y), std::make_pair(180, 270));
+        EXPECT_EQ(findWindow(keypadTitle)->width, 640);
         tapDigits("68");
         const auto tree = controlTree(keypadTitle);
         EXPECT_TRUE(std::none_of(tree.begin(), tree.end(), [](const emu::WindowNode& node) {
