@@ -1,6 +1,7 @@
 #include "app/res/ProgramResources.h"
 
 #include "app/res/FilePickerTemplate.h"
+#include "app/res/ImagesListTemplates.h"
 #include "app/res/LockScreenTemplates.h"
 #include "app/res/ProgramImages.h"
 #include "app/res/ResourceNumbers.h"
@@ -29,6 +30,8 @@ namespace {
         { dialog::waitNotice, &waitNoticeTemplate },
         { dialog::keypad, &keypadTemplate },
         { dialog::filePicker, &filePickerTemplate },
+        { dialog::imagesList, &imagesListTemplate },
+        { dialog::imagesListLandscape, &imagesListLandscapeTemplate },
     };
 
 } // namespace

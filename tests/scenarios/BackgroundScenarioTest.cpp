@@ -4,9 +4,9 @@
 // the lock with the list beside it; the tests compare the screen pixel by pixel. The status display
 // is switched off so that only the background shows.
 
-#include "common/PathList.h"
 #include "common/Settings.h"
 #include "platform/gfx/PngWriter.h"
+#include "tests/scenarios/BackgroundListFile.h"
 #include "tests/scenarios/LockScreenFixture.h"
 
 #include <string>
@@ -18,7 +18,6 @@ namespace {
     using namespace std::chrono_literals;
     using Orientation = emu::DeviceControl::Orientation;
 
-    constexpr std::u16string_view listPath = u"\\Program Files\\Korvalo\\FilesList.dat";
     constexpr std::uint32_t passwordCancelId = 1009;
 
     constexpr gfx::Pixel white = 0xFFFFFF, beneath = 0x3366CC, red = 0xCC2020, green = 0x20A040,
@@ -72,21 +71,7 @@ namespace {
 
         void writeList(const std::vector<std::u16string>& images, bool slideshow, int delaySeconds = 30)
         {
-            PathList list;
-            list.setPath(std::u16string(listPath));
-            for (const std::u16string& image : images)
-                list.add(image);
-            list.setFlag(slideshow ? 1 : 0);
-            list.setNumber(delaySeconds);
-            ASSERT_TRUE(list.save());
-        }
-
-        PathList savedList()
-        {
-            PathList list;
-            list.setPath(std::u16string(listPath));
-            EXPECT_TRUE(list.load());
-            return list;
+            ASSERT_TRUE(writeBackgroundList({ images, 0, slideshow, delaySeconds }));
         }
 
         // One lock of several in a test: the right password ends it.
@@ -216,7 +201,7 @@ namespace {
 
         // The next lock takes up the slideshow after the image shown last.
         unlock();
-        EXPECT_EQ(savedList().index(), 1);
+        EXPECT_EQ(savedBackgroundList().index(), 1);
         lock();
         EXPECT_EQ(middle(), green);
     }
