@@ -1,5 +1,6 @@
 #include "app/lockscreen/ImagesListDialog.h"
 
+#include "app/crypto/FilePickerDialog.h"
 #include "app/lockscreen/Scale.h"
 #include "app/res/ImagesListTemplates.h"
 #include "common/PathList.h"
@@ -24,6 +25,7 @@ namespace {
     constexpr std::u16string_view noSelectionText = u"File must be selected to perform this operation.";
     constexpr std::u16string_view badDelayText = u"Delay must be a number of seconds from 1 to 99999.";
     constexpr std::u16string_view messageTitle = u"Korvalo";
+    constexpr std::u16string_view imageExtensions = u"bmp,jpg,gif,png,BMP,JPG,GIF,PNG";
     // Five digits keep the delay in milliseconds within the timer's range.
     constexpr std::size_t delayDigits = 5;
 
@@ -104,6 +106,16 @@ void ImagesListDialog::onCommand(std::uint32_t id, std::uint32_t code, ui::Windo
 
 void ImagesListDialog::addImages()
 {
+    Settings settings;
+    FilePickerDialog picker;
+    picker.startFolder = settings.Path_Background();
+    picker.includeExtensions = std::u16string(imageExtensions);
+    if (picker.exec(id()) != ui::idOk)
+        return;
+    settings.SetPath_Background(picker.currentFolder);
+    for (const std::u16string& path : picker.results)
+        images_.setIndex(images_.add(path));
+    fillList();
 }
 
 void ImagesListDialog::removeSelected()

@@ -4,6 +4,7 @@
 
 #include "app/res/ImagesListTemplates.h"
 #include "common/Settings.h"
+#include "platform/ui/CommandBar.h"
 #include "tests/scenarios/BackgroundListFile.h"
 #include "tests/scenarios/LockScreenFixture.h"
 
@@ -18,7 +19,9 @@ namespace {
 
     constexpr std::u16string_view dialogTitle = res::imagesListTitle;
     constexpr std::u16string_view messageBoxTitle = u"Korvalo";
-    constexpr std::uint8_t returnKey = 0x0D, backKey = 0x08, endKey = 0x23;
+    constexpr std::uint8_t returnKey = 0x0D, backKey = 0x08, endKey = 0x23, homeKey = 0x24, downKey = 0x28;
+    constexpr std::u16string_view pickerTitle = u"Select file";
+    constexpr std::uint32_t pickerListId = 1002, pickerOkCommand = 32779;
 
     const std::vector<std::u16string> threeImages { u"\\My Documents\\a.png", u"\\My Documents\\b.jpg",
         u"\\Storage Card\\c.gif" };
@@ -184,6 +187,47 @@ namespace {
         EXPECT_EQ(saved.count(), 2);
         EXPECT_EQ(saved.at(1), threeImages[2]);
         EXPECT_EQ(saved.index(), 1);
+    }
+
+    TEST_F(ImagesListTest, AddAppendsThePickedImagesAndSelectsTheLast)
+    {
+        ASSERT_TRUE(writeBackgroundList({ { threeImages[0] }, 0, false, 30 }));
+        ASSERT_TRUE(Settings().SetPath_Background(u"\\My Pictures"));
+        std::filesystem::create_directory(emu::devicePaths::root(deviceDir()) / "My Pictures");
+        for (const std::string name : { "x.png", "y.jpg", "notes.txt" })
+            ASSERT_TRUE(writeDeviceFile(u"\\My Pictures\\" + kernel::toUtf16(name), "data"));
+        open();
+        // The picker lists the images of the last folder; the keys choose the first, then the second.
+        for (const int row : { 0, 1 }) {
+            ASSERT_TRUE(tapControl(dialogTitle, imagesAdd));
+            ASSERT_TRUE(sync());
+            const auto list = findControl(pickerTitle, pickerListId);
+            ASSERT_TRUE(list);
+            EXPECT_EQ(list->items.size(), 2u) << "only images are offered";
+            ASSERT_TRUE(device().tap(list->x + 20, list->y + list->height - 4));
+            ASSERT_TRUE(pressKey(homeKey));
+            for (int down = 0; down < row; ++down)
+                ASSERT_TRUE(pressKey(downKey));
+            ASSERT_TRUE(sync());
+            const auto bar = [this]() -> std::optional<emu::WindowSummary> {
+                const auto windows = device().windows();
+                for (const auto& entry : windows.value())
+                    if (entry.className == ui::commandBarClass && entry.visible)
+                        return entry;
+                return std::nullopt;
+            }();
+            ASSERT_TRUE(bar);
+            ASSERT_TRUE(device().tapControl(bar->id, pickerOkCommand));
+            ASSERT_TRUE(sync());
+        }
+        const auto list = control(imagesListBox);
+        EXPECT_EQ(list.items,
+            (std::vector<std::u16string> {
+                threeImages[0], u"\\My Pictures\\x.png", u"\\My Pictures\\y.jpg" }));
+        EXPECT_EQ(list.selection, std::vector<std::int32_t> { 2 });
+        done();
+        EXPECT_EQ(savedBackgroundList().index(), 2);
+        EXPECT_EQ(Settings().Path_Background(), u"\\My Pictures\\");
     }
 
     TEST_F(ImagesListTest, ADelayThatIsNoNumberOfSecondsKeepsTheDialogOpenAndTheListUnchanged)

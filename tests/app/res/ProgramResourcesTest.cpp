@@ -1,4 +1,5 @@
 #include "app/res/ProgramResources.h"
+#include "app/res/ImagesListTemplates.h"
 #include "app/res/LockScreenTemplates.h"
 #include "app/res/ResourceNumbers.h"
 #include "tests/harness/TemplateTableCheck.h"
@@ -22,7 +23,11 @@ namespace {
         }
         const test::NamedTemplate aboutPortrait { "about portrait", res::aboutBoxTemplate };
         const test::NamedTemplate aboutLandscape { "about landscape", res::aboutBoxLandscapeTemplate };
-        const test::TemplatePair pairs[] = { { aboutPortrait, aboutLandscape } };
+        const test::NamedTemplate imagesPortrait { "images list portrait", res::imagesListTemplate };
+        const test::NamedTemplate imagesLandscape { "images list landscape",
+            res::imagesListLandscapeTemplate };
+        const test::TemplatePair pairs[]
+            = { { aboutPortrait, aboutLandscape }, { imagesPortrait, imagesLandscape } };
         EXPECT_TRUE(test::templatesAreConsistent(named, pairs));
         EXPECT_EQ(ui::findDialogTemplate(res::dialog::waitNotice, table), &res::waitNoticeTemplate);
         EXPECT_EQ(
