@@ -546,8 +546,7 @@ void FilePickerDialog::onCommand(std::uint32_t id, std::uint32_t code, ui::Windo
         setViewMode(ViewMode::listOnly);
         return;
     case command::pickerOk:
-        deliverResults();
-        endDialog(ui::idOk);
+        onOK();
         return;
     case command::pickerCancel:
         endDialog(ui::idCancel);
@@ -555,6 +554,15 @@ void FilePickerDialog::onCommand(std::uint32_t id, std::uint32_t code, ui::Windo
     default:
         SkinnedDialog::onCommand(id, code, from);
     }
+}
+
+void FilePickerDialog::onOK()
+{
+    const ui::CommandBarButton* ok = commandBar().button(command::pickerOk);
+    if (ok && !ok->isEnabled())
+        return;
+    deliverResults();
+    endDialog(ui::idOk);
 }
 
 int FilePickerDialog::askYesNo(std::u16string_view question)

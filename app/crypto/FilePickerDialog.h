@@ -75,6 +75,8 @@ public:
 
 protected:
     bool onInitDialog() override;
+    // Enter picks as the menu bar's OK does, and only when that is enabled.
+    void onOK() override;
     void onCommand(std::uint32_t id, std::uint32_t code, ui::WindowId from) override;
     std::uint32_t onNotify(ui::NotifyHeader& header) override;
     void onPaint(gfx::DeviceContext& context, const gfx::Rect& update) override;

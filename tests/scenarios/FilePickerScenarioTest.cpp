@@ -32,6 +32,7 @@ namespace {
     constexpr std::u16string_view pickerTitle = u"Select file";
     constexpr std::u16string_view questionTitle = u"MessageBoxInformation";
     constexpr std::uint32_t treeId = 1000, listId = 1002;
+    constexpr std::uint8_t enterKey = 0x0D;
     constexpr std::uint32_t bothPanes = 32774, treeOnly = 32776, listOnly = 59410, okCommand = 32779,
                             cancelCommand = 32780;
 
@@ -393,6 +394,8 @@ namespace {
         EXPECT_EQ(std::count(rows.begin(), rows.end(), "Windows"), 1) << "the root is open";
         EXPECT_EQ(std::count(rows.begin(), rows.end(), "Sub1"), 0) << "its folders are not";
         EXPECT_FALSE(barButton(okCommand).enabled) << "nothing chosen yet";
+        ASSERT_TRUE(pressKey(enterKey));
+        EXPECT_TRUE(findWindow(pickerTitle)) << "Enter picks nothing while OK is disabled";
         tap(control(listId).x + 20, listRowY(0));
         EXPECT_FALSE(barButton(okCommand).enabled) << "an empty list gives nothing to choose";
         tapTreeRow("Docs");
@@ -400,6 +403,9 @@ namespace {
         EXPECT_EQ(listed(), (Lines { "apple.txt", "apple.txt.kvenc", "banana.jpg" }));
         tap(control(listId).x + 20, listRowY(2));
         EXPECT_TRUE(barButton(okCommand).enabled) << "a file is selected";
+        ASSERT_TRUE(pressKey(enterKey));
+        EXPECT_EQ(outcome(), (Lines { "end 1", "mode file", "folder \\Docs\\", "result \\Docs\\banana.jpg" }))
+            << "Enter picks as OK does";
     }
 
     TEST_P(FilePickerTest, ViewModesShowTheirPanesWithTheirButtonPressed)
