@@ -9,7 +9,7 @@ DeviceServices::DeviceServices(
     : processes(device, std::move(launch))
     , mutexes(device)
     , time(device, processes, mutexes)
-    , screen(device, windows, messages)
+    , screen(device, windows, messages, settler)
     , windows(device, messages, screen)
     , messages(device, processes, windows)
     , input(device, windows, messages, power, gameInput, shell)

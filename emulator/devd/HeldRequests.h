@@ -38,10 +38,11 @@ public:
     const std::map<std::uint32_t, HeldRequest>& all() const { return held_; }
 
     // Answers the thread's held request, if it has one.
-    template<typename Reply> void reply(std::uint32_t threadId, const Reply& reply)
+    template<typename Reply>
+    void reply(std::uint32_t threadId, const Reply& reply, std::span<const int> descriptors = {})
     {
         if (const auto address = take(threadId))
-            responder_.reply(*address, reply);
+            responder_.reply(*address, reply, descriptors);
     }
     // Forgets a thread's held request unanswered: the thread is gone.
     void drop(std::uint32_t threadId) { take(threadId); }

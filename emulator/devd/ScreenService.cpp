@@ -2,6 +2,7 @@
 
 #include "emulator/devd/MessageService.h"
 #include "emulator/devd/ScreenComposer.h"
+#include "emulator/devd/Settler.h"
 #include "emulator/devd/WindowManager.h"
 #include "emulator/device/DeviceProfile.h"
 
@@ -30,6 +31,10 @@ namespace {
         return DeviceScreen(profile.value().screenWidth, profile.value().screenHeight, profile.value().dpi);
     }
 
+    // How long a program's screen read waits for the others to finish drawing: a paint takes
+    // milliseconds, so only a program that computes without pause makes a read wait this long.
+    constexpr std::chrono::milliseconds drawingWait { 250 };
+
     // The reply's own copy of a surface descriptor: the surface may be replaced before it is sent.
     UniqueFd duplicate(int fd)
     {
@@ -38,10 +43,12 @@ namespace {
 
 } // namespace
 
-ScreenService::ScreenService(DeviceContext& device, WindowManager& windows, MessageService& messages)
+ScreenService::ScreenService(
+    DeviceContext& device, WindowManager& windows, MessageService& messages, Settler& settler)
     : device_(device)
     , windows_(windows)
     , messages_(messages)
+    , settler_(settler)
     , screen_(screenOf(device.deviceDir))
 {
 }
@@ -83,7 +90,44 @@ Answer<ErrorReply> ScreenService::handle(const Caller& caller, const ReportDamag
     return ErrorReply { error };
 }
 
-Answer<SurfaceReply> ScreenService::handle(const Caller&, const ReadScreen&)
+Answer<SurfaceReply> ScreenService::handle(const Caller& caller, const ReadScreen&)
+{
+    // A console (screenshots) settles the device itself before it looks.
+    if (caller.threadId == 0)
+        return composedCopy();
+    pendingReads_.push_back({ caller.threadId, std::chrono::steady_clock::now() });
+    return device_.held.hold(caller);
+}
+
+void ScreenService::tick()
+{
+    if (pendingReads_.empty())
+        return;
+    std::string busy;
+    const bool settled = settler_.settled(busy);
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(pendingReads_, [&](const PendingRead& read) {
+        if (!device_.held.holds(read.threadId))
+            return true; // the reader is gone
+        if (!settled && now - read.since < drawingWait)
+            return false;
+        Answer<SurfaceReply> answer = composedCopy();
+        const int descriptor = answer.descriptor().get();
+        device_.held.reply(read.threadId, *answer.reply(),
+            descriptor >= 0 ? std::span<const int>(&descriptor, 1) : std::span<const int> {});
+        return true;
+    });
+}
+
+std::optional<int> ScreenService::loopTimeoutMs() const
+{
+    // Threads settle without waking the loop: look again soon.
+    if (pendingReads_.empty())
+        return std::nullopt;
+    return 5;
+}
+
+Answer<SurfaceReply> ScreenService::composedCopy() const
 {
     const int width = static_cast<int>(screen_.width()), height = static_cast<int>(screen_.height());
     const kv::gfx::Bitmap screen = displayLit_ ? composeScreen(windows_.windows(), surfaces_, width, height)

@@ -1,7 +1,9 @@
 #pragma once
 
 // The screen: its size and resolution from the profile, rotation, the windows' shared surfaces
-// and the composed picture that screenshots and programs' screen reads see.
+// and the composed picture that screenshots and programs' screen reads see. A program's screen
+// read waits until the other programs have finished drawing (for a short real time at most), so
+// it never catches a window half-painted.
 
 #include "emulator/devd/Answer.h"
 #include "emulator/devd/DeviceContext.h"
@@ -9,14 +11,20 @@
 #include "emulator/devd/SurfaceStore.h"
 #include "platform/ipc/Protocol.h"
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 namespace kv::devd {
 
 class MessageService;
+class Settler;
 class WindowManager;
 
 class ScreenService {
 public:
-    ScreenService(DeviceContext& device, WindowManager& windows, MessageService& messages);
+    ScreenService(DeviceContext& device, WindowManager& windows, MessageService& messages, Settler& settler);
 
     Answer<kv::ipc::ScreenReply> handle(const Caller& caller, const kv::ipc::GetScreen& request);
     Answer<kv::ipc::SurfaceReply> handle(const Caller& caller, const kv::ipc::MapSurface& request);
@@ -25,6 +33,9 @@ public:
     Answer<kv::ipc::ScreenSizeReply> handle(const Caller& caller, const kv::ipc::Rotate& request);
 
     void windowDestroyed(const DeviceWindow& window);
+    // Answers the waiting screen reads once the device has settled or their wait is up.
+    void tick();
+    std::optional<int> loopTimeoutMs() const;
 
     SurfaceStore& surfaces() { return surfaces_; }
     const DeviceScreen& screen() const { return screen_; }
@@ -35,10 +46,20 @@ public:
     bool displayLit() const { return displayLit_; }
 
 private:
+    struct PendingRead {
+        std::uint32_t threadId = 0;
+        std::chrono::steady_clock::time_point since;
+    };
+
+    // The composed screen in a surface of its own, black while the display is dark.
+    Answer<kv::ipc::SurfaceReply> composedCopy() const;
+
     DeviceContext& device_;
     WindowManager& windows_;
     MessageService& messages_;
+    Settler& settler_;
     DeviceScreen screen_;
+    std::vector<PendingRead> pendingReads_;
     SurfaceStore surfaces_;
     std::uint64_t damageReports_ = 0;
     bool displayLit_ = true;

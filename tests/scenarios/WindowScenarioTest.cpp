@@ -664,6 +664,20 @@ namespace {
         EXPECT_EQ(pixelsDiffering(screenshot("on"), [&](int, int) { return painted; }), 0);
     }
 
+    // A program that reads the screen while another is half-way through a paint (red first, its
+    // own colour 200 ms later) sees the finished window, not the half-painted one.
+    TEST_F(WindowScenarioTest, AScreenReadWaitsForAPaintInProgress)
+    {
+        ASSERT_TRUE(probe("window Painter fill 00FF00 at 0 0 480 640 slowpaint"));
+        ASSERT_TRUE(probe("window Reader fill 0000FF at 300 300 50 50 topmost capture"));
+        ASSERT_TRUE(advance(std::chrono::milliseconds(200))); // both timers fire together
+        std::vector<std::string> corners;
+        for (const std::string& line : journal("Reader"))
+            if (line.rfind("corner ", 0) == 0)
+                corners.push_back(line);
+        EXPECT_EQ(corners, std::vector<std::string> { "corner " + hex(gfx::rgb(0, 0xFF, 0)) });
+    }
+
     TEST_F(WindowScenarioTest, RotationTurnsTheScreenshotAndReachesEveryWindow)
     {
         ASSERT_TRUE(probe("window Full fullscreen fill 00FF00"));

@@ -54,11 +54,13 @@
 #include "platform/ui/Window.h"
 #include "tests/scenarios/programs/ProbeJournal.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ui = kv::ui;
@@ -87,6 +89,10 @@ public:
 
     std::optional<kv::gfx::ColorRef> fill;
     bool fullScreen = false;
+    // At its first timer tick: repaints itself slowly (red first, its colour 200 ms of real time
+    // later), or reads the screen and logs the colour at the top-left corner.
+    bool slowPaint = false;
+    bool captureOnTimer = false;
 
     std::uint32_t handleMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) override
     {
@@ -162,6 +168,10 @@ protected:
     void onDestroy() override { ui::postQuitMessage(0); }
     void onPaint(kv::gfx::DeviceContext& context, const kv::gfx::Rect& update) override
     {
+        if (fill && repaintingSlowly_) {
+            context.fillRect(update, kv::gfx::Brush::solid(kv::gfx::rgb(0xFF, 0, 0)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
         if (fill)
             context.fillRect(paintsBeyondUpdate_ ? kv::gfx::Rect::fromSize(0, 0, 4096, 4096) : update,
                 kv::gfx::Brush::solid(*fill));
@@ -173,7 +183,21 @@ protected:
         if (fullScreen)
             ui::setWindowPos(id(), 0, ui::screenRect(), ui::position::noZOrder | ui::position::noActivate);
     }
-    void onTimer(std::uint32_t id) override { firstTimer = firstTimer ? firstTimer : id; }
+    void onTimer(std::uint32_t id) override
+    {
+        firstTimer = firstTimer ? firstTimer : id;
+        if (slowPaint || captureOnTimer)
+            killTimer(id);
+        if (slowPaint) {
+            repaintingSlowly_ = true;
+            ui::invalidate(this->id());
+            ui::updateWindow(this->id());
+            repaintingSlowly_ = false;
+        }
+        if (captureOnTimer)
+            if (const auto capture = ui::SurfaceMapping::captureScreen())
+                journal_.line("corner " + hex(kv::gfx::toColorRef(capture->surface().at(0, 0))));
+    }
     std::uint32_t onMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t) override
     {
         if (message == pingMessage)
@@ -188,6 +212,7 @@ private:
     bool keys_;
     bool paintsBeyondUpdate_ = false;
     ui::MessageLoop* nested_ = nullptr;
+    bool repaintingSlowly_ = false;
 };
 
 int runWindow(const std::vector<std::string>& args)
@@ -195,7 +220,8 @@ int runWindow(const std::vector<std::string>& args)
     Journal journal(args[1]);
     ui::WindowCreation creation { u"Probe", kv::kernel::toUtf16(args[1]), ui::style::visible, 0,
         kv::gfx::Rect::fromSize(0, 0, 480, 640), 0 };
-    bool timer = false, hotKey = false, fullScreen = false, children = false;
+    bool timer = false, hotKey = false, fullScreen = false, children = false, slowPaint = false,
+         captureOnTimer = false;
     std::optional<kv::gfx::ColorRef> fill;
     for (std::size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "topmost")
@@ -208,6 +234,10 @@ int runWindow(const std::vector<std::string>& args)
             creation.owner = ui::findWindow(u"Probe", kv::kernel::toUtf16(args[++i]));
         else if (args[i] == "timer")
             timer = true;
+        else if (args[i] == "slowpaint")
+            slowPaint = timer = true;
+        else if (args[i] == "capture")
+            captureOnTimer = timer = true;
         else if (args[i] == "hotkey")
             hotKey = true;
         else if (args[i] == "fullscreen")
@@ -227,6 +257,8 @@ int runWindow(const std::vector<std::string>& args)
     ProbeWindow window(journal, true);
     window.fill = fill;
     window.fullScreen = fullScreen;
+    window.slowPaint = slowPaint;
+    window.captureOnTimer = captureOnTimer;
     if (!window.create(creation))
         return 10;
     journal.line("created");
