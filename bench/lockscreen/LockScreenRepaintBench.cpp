@@ -10,6 +10,7 @@
 #include "app/lockscreen/SkinStore.h"
 #include "app/monitor/NotificationMonitor.h"
 #include "app/res/ProgramResources.h"
+#include "common/PathList.h"
 #include "common/Settings.h"
 #include "platform/gfx/DeviceContext.h"
 #include "platform/gfx/Screen.h"
@@ -44,13 +45,14 @@ public:
               surface_.bounds(), [this](const Rect& area) { damage_ = damage_.unite(area); }))
     {
         buffers_.create(kWidth, kHeight);
-        buffers_.prepareBackground(0, false);
+        buffers_.prepareBackground(noImages_, 0, false);
     }
     DeviceContext& context() { return context_; }
     const Pixel* data() const { return pixels_.data(); }
     void copyBackground() { buffers_.copyBackground(context_, surface_.bounds()); }
 
 private:
+    kv::PathList noImages_;
     kv::CaptureBuffers buffers_;
     std::vector<Pixel> pixels_;
     Surface surface_;
