@@ -2,6 +2,7 @@
 
 #include "app/crypto/FilePickerDialog.h"
 #include "app/lockscreen/Scale.h"
+#include "app/lockscreen/SlideshowDelay.h"
 #include "app/res/ImagesListTemplates.h"
 #include "common/PathList.h"
 #include "common/Settings.h"
@@ -168,7 +169,8 @@ std::optional<std::int32_t> ImagesListDialog::typedDelay() const
     const std::string text = kernel::toUtf8(field->text());
     std::int32_t seconds = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc {} || end != text.data() + text.size() || seconds < 1 || seconds > 99999)
+    if (error != std::errc {} || end != text.data() + text.size() || seconds < shortestSlideshowDelay
+        || seconds > longestSlideshowDelay)
         return std::nullopt;
     return seconds;
 }

@@ -5,6 +5,7 @@
 #include "app/lockscreen/PlaySoundFile.h"
 #include "app/lockscreen/Scale.h"
 #include "app/lockscreen/ShortTermWaitWindow.h"
+#include "app/lockscreen/SlideshowDelay.h"
 #include "app/monitor/CallMonitor.h"
 #include "app/monitor/NotificationMonitor.h"
 #include "app/res/UnlockTemplates.h"
@@ -147,7 +148,7 @@ void LockDialog::startOptionalTimers()
     Settings settings;
     const PathList& backgrounds = backgroundList();
     if (backgrounds.flag() != 0 && settings.UseBackground())
-        setTimer(slideshowTimer, static_cast<std::uint32_t>(backgrounds.number()) * 1000);
+        setTimer(slideshowTimer, slideshowDelayMs(backgrounds.number()));
     if (settings.AutoOff())
         setTimer(autoOffTimer, settings.AutoOffDelay() * 1000);
 }

@@ -206,6 +206,24 @@ namespace {
         EXPECT_EQ(middle(), green);
     }
 
+    // A list file's delay outside what the Images List accepts is held to 1 s at the least: a
+    // slideshow of no delay would turn without pause.
+    TEST_P(BackgroundTest, ASlideshowDelayOfNothingInTheListFileTurnsOncePerSecond)
+    {
+        writeImage(u"\\My Documents\\1.png", solid(red));
+        writeImage(u"\\My Documents\\2.png", solid(green));
+        writeList({ u"\\My Documents\\1.png", u"\\My Documents\\2.png" }, true, 0);
+        Settings settings;
+        ASSERT_TRUE(settings.SetUseBackground(true));
+        ASSERT_TRUE(settings.SetFillScreen(true));
+        lock();
+        EXPECT_EQ(middle(), red);
+        ASSERT_TRUE(advance(1s));
+        EXPECT_EQ(middle(), green);
+        ASSERT_TRUE(advance(1s));
+        EXPECT_EQ(middle(), red);
+    }
+
     TEST_P(BackgroundTest, AnImageThatDoesNotLoadShowsTheScreenPictureAndTheSlideshowGoesOn)
     {
         startBeneath();
