@@ -257,6 +257,7 @@ CipherResult writeCipherOutput(CipherWork& work, const Digest& digest, ProgressS
     auto out = std::make_unique<TemporaryOutput>(outputPathOf(work));
     if (!out->isOpen())
         return CipherResult::WriteError;
+    in->setReadOnce(true);
     const CipherResult result = encrypting ? encryptStream(*in, out->stream(), context, sink)
                                            : decryptStream(*in, out->stream(), context, sink);
     if (result != CipherResult::Ok)

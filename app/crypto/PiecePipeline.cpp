@@ -1,19 +1,116 @@
 #include "app/crypto/PiecePipeline.h"
 
+#include "app/crypto/PieceRelay.h"
 #include "platform/kernel/DeviceFiles.h"
 
 #include <algorithm>
-#include <vector>
+#include <thread>
 
 namespace kv {
 
 namespace {
 
     constexpr std::size_t block = 16;
+    constexpr std::size_t slotBytes = pieceSize + block;
+    // Enough for the reader and the writer each to work on one piece while the cipher works on
+    // another, with a little slack for the disk's uneven pace.
+    constexpr std::size_t slotsInFlight = 6;
 
-    std::size_t nextPieceSize(std::uint64_t remaining)
+    // The lengths of the pieces of a body, in order, the same for every stage.
+    class PieceSequence {
+    public:
+        explicit PieceSequence(std::uint64_t total)
+            : remaining_(total)
+        {
+        }
+        bool done() const { return remaining_ == 0; }
+        std::size_t next()
+        {
+            const std::size_t piece
+                = remaining_ <= slotBytes ? static_cast<std::size_t>(remaining_) : pieceSize;
+            remaining_ -= piece;
+            return piece;
+        }
+
+    private:
+        std::uint64_t remaining_;
+    };
+
+    void report(ProgressSink* sink, std::size_t count)
     {
-        return remaining <= pieceSize + block ? static_cast<std::size_t>(remaining) : pieceSize;
+        if (sink != nullptr && count != 0)
+            sink->onBytes(count);
+    }
+
+    CipherResult pipeOnThisThread(kernel::Stream& in, kernel::Stream& out, std::uint64_t total,
+        ProgressSink* sink, const PieceTransform& transform)
+    {
+        PieceRelay relay(1, static_cast<std::size_t>(std::min<std::uint64_t>(total, slotBytes)));
+        std::uint8_t* data = relay.data(0);
+        for (PieceSequence pieces(total); !pieces.done();) {
+            const std::size_t piece = pieces.next();
+            const std::size_t got = in.read(data, piece);
+            report(sink, got);
+            if (got < piece)
+                return CipherResult::ReadError;
+            transform(data, piece);
+            if (out.write(data, piece) != piece)
+                return CipherResult::WriteError;
+        }
+        return CipherResult::Ok;
+    }
+
+    void readPieces(std::stop_token stop, PieceRelay& relay, kernel::Stream& in, std::uint64_t total)
+    {
+        for (PieceSequence pieces(total); !pieces.done();) {
+            const auto slot = relay.take(PieceRelay::Place::empty, stop);
+            if (!slot)
+                return;
+            const std::size_t piece = pieces.next();
+            relay.length(*slot) = in.read(relay.data(*slot), piece);
+            if (relay.length(*slot) < piece) {
+                relay.fail(CipherResult::ReadError);
+                return;
+            }
+            relay.hand(*slot, PieceRelay::Place::read);
+        }
+    }
+
+    void writePieces(std::stop_token stop, PieceRelay& relay, kernel::Stream& out, std::uint64_t total)
+    {
+        for (PieceSequence pieces(total); !pieces.done();) {
+            const auto slot = relay.take(PieceRelay::Place::transformed, stop);
+            if (!slot)
+                return;
+            pieces.next();
+            if (out.write(relay.data(*slot), relay.length(*slot)) != relay.length(*slot)) {
+                relay.fail(CipherResult::WriteError);
+                return;
+            }
+            relay.hand(*slot, PieceRelay::Place::empty);
+        }
+    }
+
+    CipherResult pipeOverlapped(kernel::Stream& in, kernel::Stream& out, std::uint64_t total,
+        ProgressSink* sink, const PieceTransform& transform)
+    {
+        PieceRelay relay(slotsInFlight, slotBytes);
+        // Declared after the relay, so that however this function is left, both threads are
+        // asked to stop and joined before the buffers go.
+        std::jthread reader(readPieces, std::ref(relay), std::ref(in), total);
+        std::jthread writer(writePieces, std::ref(relay), std::ref(out), total);
+        for (PieceSequence pieces(total); !pieces.done();) {
+            const auto slot = relay.take(PieceRelay::Place::read);
+            if (!slot)
+                break;
+            pieces.next();
+            report(sink, relay.length(*slot));
+            transform(relay.data(*slot), relay.length(*slot));
+            relay.hand(*slot, PieceRelay::Place::transformed);
+        }
+        writer.join();
+        reader.join();
+        return relay.result();
     }
 
 } // namespace
@@ -21,27 +118,8 @@ namespace {
 CipherResult pipePieces(kernel::Stream& in, kernel::Stream& out, std::uint64_t total, ProgressSink* sink,
     const PieceTransform& transform)
 {
-    std::vector<std::uint8_t> buffer(
-        static_cast<std::size_t>(std::min<std::uint64_t>(total, pieceSize + block)));
-    CipherResult result = CipherResult::Ok;
-    for (std::uint64_t remaining = total; remaining > 0;) {
-        const std::size_t piece = nextPieceSize(remaining);
-        const std::size_t got = in.read(buffer.data(), piece);
-        if (sink != nullptr && got != 0)
-            sink->onBytes(got);
-        if (got < piece) {
-            result = CipherResult::ReadError;
-            break;
-        }
-        transform(buffer.data(), piece);
-        if (out.write(buffer.data(), piece) != piece) {
-            result = CipherResult::WriteError;
-            break;
-        }
-        remaining -= piece;
-    }
-    std::fill(buffer.begin(), buffer.end(), 0); // plain text does not outlive the call
-    return result;
+    return total < overlapFrom ? pipeOnThisThread(in, out, total, sink, transform)
+                               : pipeOverlapped(in, out, total, sink, transform);
 }
 
 } // namespace kv

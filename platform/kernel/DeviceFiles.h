@@ -135,6 +135,9 @@ public:
     // Hands what is written to the disk every few MiB without waiting for it, so that a final
     // sync() of a large output finds little left to write and overlaps nothing else.
     void setWriteBehind(bool enabled);
+    // For an input read once from start to end (and usually removed afterwards): what has been
+    // read leaves the page cache as the reading goes on.
+    void setReadOnce(bool enabled);
     bool close(); // also removes it from the stream table; later calls fail
     bool isOpen() const;
 

@@ -28,6 +28,8 @@ struct Stream::State {
     std::size_t pendingWrite = 0;
     bool writeBehind = false;
     std::size_t notHandedToDisk = 0;
+    bool readOnce = false;
+    off_t cachedFrom = 0; // with readOnce: where the input read may still sit in the page cache
 
     static constexpr std::size_t writeBehindStep = 8 * 1024 * 1024;
 
@@ -77,7 +79,20 @@ struct Stream::State {
         do {
             got = ::read(fd, data, size);
         } while (got < 0 && errno == EINTR);
+        if (got > 0 && readOnce)
+            forgetWhatWasRead();
         return got;
+    }
+
+    // Lets the kernel drop the cached pages read so far: removing a large file whose pages are
+    // still cached costs about twice as much, and the caller said it will not read them again.
+    void forgetWhatWasRead()
+    {
+        const off_t position = ::lseek(fd, 0, SEEK_CUR);
+        if (position <= cachedFrom)
+            return;
+        ::posix_fadvise(fd, cachedFrom, position - cachedFrom, POSIX_FADV_DONTNEED);
+        cachedFrom = position & ~off_t { 4095 }; // the partial page at the end waits for the next read
     }
 
     bool closeDescriptor()
@@ -377,6 +392,12 @@ void Stream::setWriteBehind(bool enabled)
 {
     std::lock_guard lock(state_->mutex);
     state_->writeBehind = enabled;
+}
+
+void Stream::setReadOnce(bool enabled)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->readOnce = enabled;
 }
 
 bool Stream::close()

@@ -70,8 +70,13 @@ public:
 
     Bytes read(std::u16string_view devicePath) const
     {
-        std::ifstream in(host(devicePath), std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
+        std::ifstream in(host(devicePath), std::ios::binary | std::ios::ate);
+        if (!in)
+            return {};
+        Bytes bytes(static_cast<std::size_t>(in.tellg()));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return bytes;
     }
 
     bool exists(std::u16string_view devicePath) const { return std::filesystem::exists(host(devicePath)); }

@@ -3,6 +3,7 @@
 #include "app/crypto/AesContext.h"
 #include "app/crypto/IvSource.h"
 #include "app/crypto/KeyMaterial.h"
+#include "app/crypto/PiecePipeline.h"
 #include "app/settings/PasswordStore.h"
 #include "platform/kernel/DeviceFiles.h"
 #include "tests/harness/ImmutableFolder.h"
@@ -340,23 +341,30 @@ namespace {
 
     TEST_F(FileCipherTest, WriteFailurePartWayLeavesTheSourceAndNoPartialFile)
     {
-        const Bytes plain = randomBytes(3 * 1024 * 1024, 7);
-        writeHost("data.bin", plain);
-        {
-            const FileSizeLimit limit(1024 * 1024);
-            EXPECT_EQ(encryptFile(device("data.bin"), digest_, nullptr), CipherResult::WriteError);
-        }
-        EXPECT_EQ(folderContents(), std::vector<std::string> { "data.bin" });
-        EXPECT_EQ(readHost("data.bin"), plain);
+        // One body short enough to be done on one thread, one long enough for the overlapped
+        // pipeline, whose writer thread meets the failure.
+        const std::size_t sizes[] = { 3 * 1024 * 1024, 3 * overlapFrom + 5 };
+        for (const std::size_t size : sizes) {
+            SCOPED_TRACE("plain length " + std::to_string(size));
+            const Bytes plain = randomBytes(size, 7);
+            writeHost("data.bin", plain);
+            {
+                const FileSizeLimit limit(1024 * 1024);
+                EXPECT_EQ(encryptFile(device("data.bin"), digest_, nullptr), CipherResult::WriteError);
+            }
+            EXPECT_EQ(folderContents(), std::vector<std::string> { "data.bin" });
+            EXPECT_EQ(readHost("data.bin"), plain);
 
-        ASSERT_EQ(encryptFile(device("data.bin"), digest_, nullptr), CipherResult::Ok);
-        const Bytes encrypted = readHost("data.bin.kvenc");
-        {
-            const FileSizeLimit limit(1024 * 1024);
-            EXPECT_EQ(decryptFile(device("data.bin"), digest_, nullptr), CipherResult::WriteError);
+            ASSERT_EQ(encryptFile(device("data.bin"), digest_, nullptr), CipherResult::Ok);
+            const Bytes encrypted = readHost("data.bin.kvenc");
+            {
+                const FileSizeLimit limit(1024 * 1024);
+                EXPECT_EQ(decryptFile(device("data.bin"), digest_, nullptr), CipherResult::WriteError);
+            }
+            EXPECT_EQ(folderContents(), std::vector<std::string> { "data.bin.kvenc" });
+            EXPECT_EQ(readHost("data.bin.kvenc"), encrypted);
+            fs::remove(host("data.bin.kvenc"));
         }
-        EXPECT_EQ(folderContents(), std::vector<std::string> { "data.bin.kvenc" });
-        EXPECT_EQ(readHost("data.bin.kvenc"), encrypted);
     }
 
     // Looks at the folder while the output is being written: only a hidden temporary file may be

@@ -4,6 +4,7 @@
 // partial or temporary left in sight.
 #include "app/crypto/EncryptionList.h"
 #include "app/crypto/FileCipher.h"
+#include "app/crypto/PiecePipeline.h"
 #include "platform/kernel/ExclusiveTempFile.h"
 #include "tests/common/ListTestDevice.h"
 
@@ -149,11 +150,13 @@ namespace {
         }
 
         // The calls of one undisturbed run from `calls`, one line each, descriptors shown with their paths.
-        std::vector<std::string> traceCalls(const Command& command, const char* calls)
+        std::vector<std::string> traceCalls(
+            const Command& command, const char* calls, const std::vector<std::string>& options = {})
         {
             const auto log = device.root().parent_path() / (device.root().filename().string() + ".calls");
             std::vector<std::string> arguments { "strace", "-qq", "-y", "-o", log.string(), "-e",
                 std::string("trace=") + calls };
+            arguments.insert(arguments.end(), options.begin(), options.end());
             arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
             const Outcome outcome = wait(spawn(arguments));
             EXPECT_TRUE(outcome.exited && outcome.exitCode == 0) << "undisturbed " << command.label << " run";
@@ -324,10 +327,10 @@ namespace {
                     device.host(singleFile).string() } };
         }
 
-        void layOutSingle(bool encrypted)
+        void layOutSingle(bool encrypted, std::size_t bytes = singleFileBytes)
         {
             std::filesystem::remove_all(device.host(u"\\Single"));
-            singleOriginal.resize(singleFileBytes);
+            singleOriginal.resize(bytes);
             for (std::size_t j = 0; j < singleOriginal.size(); ++j)
                 singleOriginal[j] = static_cast<std::uint8_t>(j * 31 + (j >> 9));
             device.write(singleFile, singleOriginal);
@@ -358,7 +361,7 @@ namespace {
                     << context << ": partial plain file in sight";
             }
             if (device.exists(encrypted)) {
-                ASSERT_EQ(kernel::fileSize(encrypted), singleFileBytes + 32) << context;
+                ASSERT_EQ(kernel::fileSize(encrypted), singleOriginal.size() + 32) << context;
             }
             if (device.exists(encrypted)) {
                 ASSERT_EQ(wait(spawn(kvenc("decrypt").arguments)).exitCode, 0) << context;
@@ -557,6 +560,78 @@ namespace {
             << outcome.exitCode;
         EXPECT_GT(landed, 0);
         expectRecovered("written to during encryption");
+    }
+
+    // A long file is read, encrypted and written by three threads at once. A failure met by
+    // the thread that reads or the one that writes ends the run with the failure reported and
+    // nothing lost. strace counts calls per thread, so each case picks an ordinal that only the
+    // stage's own thread reaches: past every such call of the main thread, within the stage's
+    // calls on the file.
+    TEST_F(CrashSafetyTest, KvencFailingInAStageOfTheOverlappedPipelineLosesNothing)
+    {
+        struct Case {
+            const char* stage;
+            const char* action;
+            const char* call;
+            const char* error;
+            int exitCode; // kvenc's: 4 unreadable, 5 cannot write
+        };
+        const Case cases[] = {
+            { "reader", "encrypt", "read", "EIO", 4 },
+            { "reader", "decrypt", "read", "EIO", 4 },
+            { "writer", "encrypt", "write", "ENOSPC", 5 },
+            { "writer", "decrypt", "write", "EIO", 5 },
+        };
+        // Long enough for the stage's thread to make more calls than the main thread makes in all.
+        const std::size_t bytes = 16 * overlapFrom + 5;
+        for (const Case& c : cases) {
+            const std::string label = std::string(c.stage) + " of " + c.action + " meets " + c.error;
+            SCOPED_TRACE(label);
+            const bool encrypting = std::string_view(c.action) == "encrypt";
+            layOutSingle(!encrypting, bytes);
+            const std::string file = device.host(u"\\Single").string() + "/";
+            std::map<std::string, int> callsOf; // per thread
+            std::map<std::string, std::vector<int>>
+                onFile; // per thread, ordinals of calls on the folder's files
+            std::optional<std::string> mainThread;
+            const std::regex line(R"(^(\d+) +([a-z0-9_]+)\()");
+            for (const auto& traced : traceCalls(kvenc(c.action), c.call, { "-f" })) {
+                std::smatch match;
+                if (!std::regex_search(traced, match, line))
+                    continue;
+                const std::string thread = match[1];
+                if (!mainThread)
+                    mainThread = thread;
+                const int ordinal = ++callsOf[thread];
+                if (traced.find(file) != std::string::npos)
+                    onFile[thread].push_back(ordinal);
+            }
+            ASSERT_TRUE(mainThread);
+            const int mainCount = callsOf[*mainThread];
+            std::optional<int> when;
+            for (const auto& [thread, ordinals] : onFile) {
+                // Not the last few calls: the failure falls in the middle of the file.
+                for (std::size_t i = 0; thread != *mainThread && !when && i + 2 < ordinals.size(); ++i) {
+                    if (ordinals[i] > mainCount)
+                        when = ordinals[i];
+                }
+            }
+            ASSERT_TRUE(when) << "no " << c.stage << " thread " << c.call
+                              << " on the file past the main thread's " << mainCount;
+
+            layOutSingle(!encrypting, bytes);
+            const Outcome outcome = runUnderStrace(kvenc(c.action),
+                { "-f", "-e", std::string("trace=") + c.call, "-e",
+                    std::string("inject=") + c.call + ":error=" + c.error
+                        + ":when=" + std::to_string(*when) });
+            ASSERT_TRUE(outcome.exited);
+            EXPECT_EQ(outcome.exitCode, c.exitCode);
+            EXPECT_EQ(
+                hostNames(u"\\Single"), std::vector<std::string> { encrypting ? "a.bin" : "a.bin.kvenc" });
+            expectSingleRecovered(label);
+            if (HasFatalFailure())
+                return;
+        }
     }
 
 } // namespace

@@ -1,0 +1,51 @@
+#pragma once
+
+// The buffers of a piece pipeline and the three places a buffer waits between its stages:
+// empty (for the reader), read (for the transformation), transformed (for the writer). Each
+// stage takes buffers from one place in order and hands them on to the next, so pieces keep
+// their order and at most `slots` of them are in flight. Any stage may fail the relay, which
+// wakes every stage that waits.
+
+#include "app/crypto/FileCipher.h"
+
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+namespace kv {
+
+class PieceRelay {
+public:
+    enum class Place { empty, read, transformed };
+
+    PieceRelay(std::size_t slots, std::size_t slotBytes);
+    ~PieceRelay(); // wipes every buffer: plain text does not outlive the relay
+    PieceRelay(const PieceRelay&) = delete;
+    PieceRelay& operator=(const PieceRelay&) = delete;
+
+    // The next buffer waiting at `place`; nullopt once the relay failed or `stop` is requested.
+    std::optional<std::size_t> take(Place place, std::stop_token stop = {});
+    void hand(std::size_t slot, Place to);
+    // The first failure is the relay's result; later ones are consequences of it.
+    void fail(CipherResult result);
+    CipherResult result();
+
+    std::uint8_t* data(std::size_t slot) { return buffers_[slot].data(); }
+    std::size_t& length(std::size_t slot) { return lengths_[slot]; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::array<std::deque<std::size_t>, 3> waiting_;
+    std::vector<std::vector<std::uint8_t>> buffers_;
+    std::vector<std::size_t> lengths_;
+    CipherResult result_ = CipherResult::Ok;
+};
+
+} // namespace kv
