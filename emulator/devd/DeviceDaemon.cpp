@@ -177,6 +177,15 @@ bool DeviceDaemon::turn(int timeoutMs)
     return !stopping_;
 }
 
+std::uint32_t DeviceDaemon::adoptProcess(pid_t hostPid, const std::u16string& modulePath)
+{
+    DeviceProcess& process = services_->processes.table().adopt(hostPid, modulePath);
+    log_->write(
+        clock_.now(), describeProcess(process) + " adopted from host process " + std::to_string(hostPid));
+    processStarted(process);
+    return process.id;
+}
+
 int DeviceDaemon::loopTimeoutMs()
 {
     int timeout = services_->loopTimeoutMs().value_or(-1);
@@ -410,7 +419,8 @@ void DeviceDaemon::connectionClosed(Connection& connection)
 
 void DeviceDaemon::processStarted(DeviceProcess& process)
 {
-    watch(process.pidfd.get(), keyPidfd | static_cast<std::uint32_t>(process.pidfd.get()));
+    if (process.pidfd)
+        watch(process.pidfd.get(), keyPidfd | static_cast<std::uint32_t>(process.pidfd.get()));
     services_->processStarted(process);
 }
 

@@ -44,6 +44,10 @@ public:
     // One turn of the loop: waits up to `timeoutMs` (0: not at all, -1: until something comes) and
     // serves what is ready. False once devd is stopping. For drivers that run devd in-process.
     bool turn(int timeoutMs);
+    // For drivers that run devd in-process: lists the driver's own host process as a device
+    // process running `modulePath` (ProcessTable::adopt), so that its connections can greet as
+    // that process's threads, while no kill or reset ever signals it. Returns its device id.
+    std::uint32_t adoptProcess(pid_t hostPid, const std::u16string& modulePath);
 
 private:
     struct Connection {

@@ -103,6 +103,18 @@ ProcessTable::Started ProcessTable::start(const std::u16string& modulePath, cons
     return started;
 }
 
+DeviceProcess& ProcessTable::adopt(pid_t hostPid, const std::u16string& modulePath)
+{
+    DeviceProcess adopted;
+    adopted.id = nextProcess_;
+    adopted.hostPid = hostPid;
+    adopted.modulePath = modulePath;
+    nextProcess_ += 4;
+    DeviceProcess& process = processes_.emplace(adopted.id, std::move(adopted)).first->second;
+    process.mainThread = addThread(process).id;
+    return process;
+}
+
 DeviceThread& ProcessTable::addThread(DeviceProcess& process)
 {
     DeviceThread thread;
@@ -166,7 +178,8 @@ bool ProcessTable::reap(DeviceProcess& process)
 
 bool ProcessTable::kill(DeviceProcess& process, std::uint32_t exitCode)
 {
-    if (!process.running)
+    // Only a process with a pidfd is one devd started; no other host process is ever signalled.
+    if (!process.running || !process.pidfd)
         return false;
     if (!process.terminationCode)
         process.terminationCode = exitCode;
@@ -178,9 +191,11 @@ void ProcessTable::killAll()
     for (auto& [id, process] : processes_) {
         if (!process.running)
             continue;
-        kill(process, 0);
-        int status = 0;
-        ::waitpid(process.hostPid, &status, 0);
+        if (process.pidfd) {
+            kill(process, 0);
+            int status = 0;
+            ::waitpid(process.hostPid, &status, 0);
+        }
         process.running = false;
         process.pidfd.reset();
     }

@@ -61,6 +61,10 @@ public:
     };
     // Starts the program at a device path (resolved case-insensitively inside the root).
     Started start(const std::u16string& modulePath, const std::u16string& commandLine);
+    // Lists a host process that devd did not start as a device process running `modulePath`,
+    // for a driver that runs devd inside its own process and connects as that process. devd
+    // never signals it: kill() leaves it running and only the table's end forgets it.
+    DeviceProcess& adopt(pid_t hostPid, const std::u16string& modulePath);
 
     DeviceProcess* process(std::uint32_t id);
     DeviceProcess* processByHostPid(pid_t pid);
@@ -72,8 +76,9 @@ public:
 
     // Collects the exit of a process whose pidfd became readable; false when it has not ended.
     bool reap(DeviceProcess& process);
+    // Signals a process devd started; false for one it did not start (adopt) or that has ended.
     bool kill(DeviceProcess& process, std::uint32_t exitCode);
-    // Kills every running process and waits for each (shutdown).
+    // Kills every running process devd started and waits for each (shutdown).
     void killAll();
     std::uint32_t runningCount() const;
 

@@ -1,10 +1,11 @@
 // Drives a real devd, inside this process, with request sequences from several clients at once.
-// The first byte chooses up to four clients (control or device, greeted or not); then each
-// record names a client, a message id and a payload, sent as one packet, and devd serves whatever
-// is ready before the next. Replies are read and dropped. So every id, size and count a client
-// can send meets devd's own checks and handlers, across clients and with held requests. Left out
-// are the requests that end the run (shutdown) or write a host file the request names
-// (screenshot). Device clients here are not device processes, so devd refuses their hello.
+// The first byte chooses up to four clients (control or device) and whether they greet; then
+// each record names a client, a message id and a payload, sent as one packet, and devd serves
+// whatever is ready before the next. Replies are read and dropped. So every id, size and count a
+// client can send meets devd's own checks and handlers, across clients and with held requests.
+// devd lists this process as a device process that it did not start, so device clients get past
+// their hello as its threads and reach the device-side handlers, while kills, resets and reboots
+// never signal it (devd signals only the processes it started).
 
 #include "emulator/control/DeviceControl.h"
 #include "emulator/devd/DeviceDaemon.h"
@@ -15,10 +16,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -83,11 +86,6 @@ private:
     std::span<const std::uint8_t> bytes_;
 };
 
-bool leftOut(std::uint16_t controlId)
-{
-    return controlId == Shutdown::id;
-}
-
 std::vector<std::uint8_t> packet(
     std::uint16_t id, std::uint32_t sequence, std::span<const std::uint8_t> payload)
 {
@@ -146,7 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!daemon)
         std::abort();
 
-    // Bits 0-1: how many clients past the first; then per client, control or device and greeted.
+    const std::uint32_t ownProcess = daemon->adoptProcess(::getpid(), u"\\Windows\\fuzzer.exe");
+
+    // Bits 0-1: how many clients past the first; bits 2-5: client i is a control client; bit 6:
+    // nobody greets, so that the records' own hellos meet devd's checks.
     std::vector<Client> clients;
     const std::size_t count = 1 + (layout & 0x3);
     for (std::size_t i = 0; i < count; ++i) {
@@ -160,20 +161,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         clients.push_back({ std::move(*socket), control });
     }
     serve(*daemon, clients);
+    const bool greet = (layout & 0x40) == 0;
     for (Client& client : clients) {
-        if (!client.control)
-            continue;
-        const auto hello = encodePayload(ControlHello {});
-        client.socket.sendRaw(packet(ControlHello::id, client.sequence++, hello));
+        if (!greet)
+            break;
+        if (client.control) {
+            client.socket.sendRaw(
+                packet(ControlHello::id, client.sequence++, encodePayload(ControlHello {})));
+        } else {
+            Hello hello;
+            hello.processId = ownProcess;
+            client.socket.sendRaw(packet(Hello::id, client.sequence++, encodePayload(hello)));
+        }
+        serve(*daemon, clients);
+        // A refused hello would leave every later request of this client unheard.
+        if (!client.socket.valid()) {
+            std::fprintf(
+                stderr, "devd refused the fuzzer's %s hello\n", client.control ? "control" : "device");
+            std::abort();
+        }
     }
-    serve(*daemon, clients);
 
     while (!input.empty()) {
         Client& client = clients[input.byte() % clients.size()];
         const std::uint16_t id = static_cast<std::uint16_t>(input.byte() | (input.byte() << 8));
         const std::vector<std::uint8_t> payload = input.take(input.byte());
-        if (client.control && leftOut(id))
-            continue;
         if (client.socket.valid())
             client.socket.sendRaw(packet(id, client.sequence++, payload));
         serve(*daemon, clients);

@@ -40,8 +40,8 @@
 #include "platform/shell/Sound.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
+#include "tests/scenarios/programs/ProbeJournal.h"
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,10 +53,8 @@ namespace {
 
 void journal(const std::string& line)
 {
-    if (auto path = kernel::resolveDevicePath(u"\\ServiceProbe.log")) {
-        std::ofstream out(*path, std::ios::app);
-        out << line << '\n';
-    }
+    static Journal probeJournal("ServiceProbe");
+    probeJournal.line(line);
 }
 
 std::vector<std::string> words(const std::u16string& line)
