@@ -29,7 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kv::ipc;
 
-constexpr std::size_t maxClients = 4;
 // Turns of devd's loop after each packet: enough for a reply and the follow-ups it starts.
 constexpr int turnsPerPacket = 4;
 
