@@ -5,8 +5,8 @@
 #include "platform/gfx/DeviceContext.h"
 #include "platform/gfx/RasterOp.h"
 #include "platform/ui/ControlNumbers.h"
-#include "platform/ui/MessageNumbers.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageNumbers.h"
 #include "platform/ui/WindowCalls.h"
 
 #include <algorithm>

@@ -18,10 +18,11 @@ ControlStatus layOutObjectStore(const std::filesystem::path& root);
 // file that does not exist yet.
 ControlStatus writeFactoryRegistry(const std::filesystem::path& database, const DeviceProfile& profile);
 
-// Empties the object store and lays it out again, deletes the contacts-and-messages database, and
-// replaces the registry database (with its -wal and -shm files) by a factory one. Nothing may have the registry open meanwhile: devd ends
-// every device process first. The storage card, device.json, run/ and log/ are not touched. When
-// the new registry cannot be made, nothing has been changed.
+// Empties the object store and lays it out again, deletes the contacts-and-messages database,
+// and replaces the registry database (with its -wal and -shm files) by a factory one. Nothing may
+// have the registry open meanwhile: devd ends every device process first. The storage card,
+// device.json, run/ and log/ are not touched. When the new registry cannot be made, nothing has
+// been changed.
 ControlStatus resetToFactoryState(const std::filesystem::path& dir);
 
 } // namespace kv::emu
