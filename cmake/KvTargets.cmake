@@ -84,15 +84,14 @@ function(kv_add_globbed_library name)
   endif()
 endfunction()
 
-# kv_add_tests_in_folder(PREFIX p [LIBS ...] [LABELS ...]): one test binary per *Test.cpp of the folder,
-# so a module's tests build and fail on their own.
+# kv_add_tests_in_folder(PREFIX p [SOURCES ...] [LIBS ...] [LABELS ...]): one test binary, p_tests, of every
+# *Test.cpp of the folder and the extra sources. One binary per folder rather than per file keeps the
+# build small: each binary links the platform's libraries whole.
 function(kv_add_tests_in_folder)
-  cmake_parse_arguments(ARG "" "PREFIX" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp")
-  foreach(test_source IN LISTS tests)
-    get_filename_component(stem "${test_source}" NAME_WE)
-    kv_add_test(${ARG_PREFIX}_${stem} SOURCES ${test_source} LIBS ${ARG_LIBS} LABELS ${ARG_LABELS})
-  endforeach()
+  list(SORT tests)
+  kv_add_test(${ARG_PREFIX}_tests SOURCES ${tests} ${ARG_SOURCES} LIBS ${ARG_LIBS} LABELS ${ARG_LABELS})
 endfunction()
 
 # kv_add_setup_library(NAME SOURCES ...): a package's setup library. It links nothing of the
