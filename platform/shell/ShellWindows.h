@@ -15,6 +15,11 @@ inline constexpr std::u16string_view inputPanelClass = u"SipWndClass";
 // The pop-up the shell shows for a notification with the dialog action that came due.
 inline constexpr std::u16string_view reminderClass = u"Dialog";
 inline constexpr std::u16string_view reminderTitle = u"Reminder";
+// The menu the start icon opens: Today and the programs the shell lists.
+inline constexpr std::u16string_view startMenuClass = u"StartMenu";
+inline constexpr std::u16string_view startMenuTitle = u"Start";
+// The folder whose shortcuts and programs the Start menu lists.
+inline constexpr std::u16string_view startMenuProgramsFolder = u"\\Windows\\Start Menu\\Programs";
 
 // To the task bar: wParam a top-level window, lParam the full-screen flags it asks for.
 inline constexpr std::u16string_view fullScreenMessage = u"ShellFullScreen";

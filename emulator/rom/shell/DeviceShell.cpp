@@ -4,6 +4,7 @@
 #include "emulator/rom/shell/InputButton.h"
 #include "emulator/rom/shell/InputPanel.h"
 #include "emulator/rom/shell/ReminderWindow.h"
+#include "emulator/rom/shell/StartMenu.h"
 #include "emulator/rom/shell/TaskBar.h"
 
 #include "platform/gfx/Screen.h"
@@ -50,6 +51,7 @@ bool DeviceShell::start()
     inputButton_ = std::make_unique<InputButton>(*this);
     inputPanel_ = std::make_unique<InputPanel>(*this);
     reminder_ = std::make_unique<ReminderWindow>(*this);
+    startMenu_ = std::make_unique<StartMenu>(*this);
     if (!desktop_->create(
             { std::u16string(shell::desktopClass), u"Desktop", ui::style::visible, 0, layout_.screen })
         || !taskBar_->create(
@@ -76,6 +78,7 @@ void DeviceShell::screenChanged()
     ui::setWindowPos(inputButton_->id(), 0, layout_.inputButton, keepPlace);
     ui::setWindowPos(inputPanel_->id(), 0, layout_.inputPanel, keepPlace);
     reminder_->relayout();
+    startMenu_->close();
 }
 
 void DeviceShell::todayChanged()
@@ -92,6 +95,8 @@ void DeviceShell::minutePassed()
 void DeviceShell::windowActivated(ui::WindowId window)
 {
     front_ = window;
+    if (startMenu_->isOpen() && window != startMenu_->id())
+        startMenu_->close();
     applyBars();
 }
 
@@ -173,6 +178,14 @@ void DeviceShell::pressDone()
 void DeviceShell::showToday()
 {
     ui::setForegroundWindow(desktop_->id());
+}
+
+void DeviceShell::toggleStartMenu()
+{
+    if (startMenu_->isOpen())
+        startMenu_->close();
+    else
+        startMenu_->open();
 }
 
 bool DeviceShell::doneButtonShown() const

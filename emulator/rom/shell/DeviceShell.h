@@ -20,6 +20,7 @@ class TaskBar;
 class InputButton;
 class InputPanel;
 class ReminderWindow;
+class StartMenu;
 
 class DeviceShell {
 public:
@@ -61,6 +62,8 @@ public:
     void type(char16_t character);
     void pressDone();
     void showToday();
+    // The start icon opens the Start menu, or closes it when open.
+    void toggleStartMenu();
 
     // What the bars show.
     const ShellBars& bars() const { return bars_; }
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<InputButton> inputButton_;
     std::unique_ptr<InputPanel> inputPanel_;
     std::unique_ptr<ReminderWindow> reminder_;
+    std::unique_ptr<StartMenu> startMenu_;
 };
 
 } // namespace kv::rom

@@ -15,6 +15,7 @@ inline constexpr gfx::ColorRef todayHeader = gfx::rgb(0x2E, 0x6D, 0xB4);
 inline constexpr gfx::ColorRef todayText = gfx::rgb(0x1E, 0x28, 0x37);
 inline constexpr gfx::ColorRef todayDetail = gfx::rgb(0x5A, 0x68, 0x7A);
 inline constexpr gfx::ColorRef todayRule = gfx::rgb(0xC8, 0xD4, 0xE4);
+inline constexpr gfx::ColorRef menuBackground = gfx::rgb(0xFF, 0xFF, 0xFF); // program icons' matte
 inline constexpr gfx::ColorRef accent = gfx::rgb(0xF2, 0x8C, 0x28);
 inline constexpr gfx::ColorRef panelColor = gfx::rgb(0xD5, 0xDC, 0xE6);
 inline constexpr gfx::ColorRef keyColor = gfx::rgb(0xFF, 0xFF, 0xFF);

@@ -100,7 +100,7 @@ void TaskBar::onStylusUp(int x, int y)
 {
     const gfx::Point point { x, y };
     if (shell_.bars().startIcon && startIconArea().contains(point))
-        shell_.showToday();
+        shell_.toggleStartMenu();
     else if (shell_.doneButtonShown() && doneButtonArea().contains(point))
         shell_.pressDone();
 }
