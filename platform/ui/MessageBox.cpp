@@ -105,7 +105,8 @@ int MessageBox::captionHeight() const
     return units().toPixelsY(12);
 }
 
-bool MessageBox::onInitDialog()
+// Measured for the screen of the moment and centred on it: again whenever the screen turns.
+void MessageBox::layOut()
 {
     const DialogUnits& du = units();
     const int margin = du.toPixelsX(6);
@@ -139,12 +140,24 @@ bool MessageBox::onInitDialog()
                 gfx::Rect::fromSize(x, bodyTop + bodyHeight + margin, buttonWidth, buttonHeight), false);
             x += buttonWidth + gap;
         }
+}
+
+bool MessageBox::onInitDialog()
+{
+    layOut();
     const auto defaultItem = std::find_if(items.begin(), items.end(), [](const DialogItem& entry) {
         return (entry.style & style::buttonKindMask) == style::defaultPushButton && entry.id != labelId;
     });
     if (defaultItem != items.end())
         setFocusTo(defaultItem->id);
     return false;
+}
+
+void MessageBox::onSettingChange(std::uint32_t flags, std::uint32_t detail)
+{
+    Dialog::onSettingChange(flags, detail);
+    layOut();
+    invalidate();
 }
 
 void MessageBox::onCommand(std::uint32_t id, std::uint32_t code, WindowId)

@@ -3,8 +3,9 @@
 // The handheld's message box: a dialog with a caption strip, the text exactly as given, an icon
 // when the style names one, and the buttons the style asks for (OK, OK/Cancel, Yes/No,
 // Yes/No/Cancel). It is a real top-level window of class "Dialog", modal over its owner and above
-// it when the owner is top-most. Enter presses the default button; the cancel key gives Cancel when
-// there is one, OK when OK is the only button, and nothing otherwise.
+// it when the owner is top-most. It is centred on the screen, and again when the screen turns. Enter presses
+// the default button; the cancel key gives Cancel when there is one, OK when OK is the only button, and
+// nothing otherwise.
 
 #include "platform/ui/Dialog.h"
 
@@ -33,10 +34,12 @@ protected:
     void onCommand(std::uint32_t id, std::uint32_t code, WindowId from) override;
     void onPaint(gfx::DeviceContext& context, const gfx::Rect& update) override;
     bool handleDialogKey(std::uint32_t key) override;
+    void onSettingChange(std::uint32_t flags, std::uint32_t detail) override;
 
 private:
     static MessageBoxLayout layoutFor(
         std::u16string_view text, std::u16string_view caption, std::uint32_t type);
+    void layOut();
     bool hasButton(int id) const;
     int captionHeight() const;
 
