@@ -6,17 +6,16 @@
 #include "app/crypto/PiecePipeline.h"
 #include "app/settings/PasswordStore.h"
 #include "platform/kernel/DeviceFiles.h"
+#include "tests/harness/FileSizeLimit.h"
 #include "tests/harness/ImmutableFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -315,30 +314,6 @@ namespace {
         EXPECT_EQ(readHost("data.bin.kvenc"), encrypted);
     }
 
-    // A file size limit makes writes fail part-way, as a full storage card does.
-    class FileSizeLimit {
-    public:
-        explicit FileSizeLimit(rlim_t bytes)
-        {
-            ::getrlimit(RLIMIT_FSIZE, &saved_);
-            previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limited = saved_;
-            limited.rlim_cur = bytes;
-            ::setrlimit(RLIMIT_FSIZE, &limited);
-        }
-        ~FileSizeLimit()
-        {
-            ::setrlimit(RLIMIT_FSIZE, &saved_);
-            std::signal(SIGXFSZ, previousHandler_);
-        }
-        FileSizeLimit(const FileSizeLimit&) = delete;
-        FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-    private:
-        rlimit saved_ {};
-        void (*previousHandler_)(int) = nullptr;
-    };
-
     TEST_F(FileCipherTest, WriteFailurePartWayLeavesTheSourceAndNoPartialFile)
     {
         // One body short enough to be done on one thread, one long enough for the overlapped
@@ -349,7 +324,7 @@ namespace {
             const Bytes plain = randomBytes(size, 7);
             writeHost("data.bin", plain);
             {
-                const FileSizeLimit limit(1024 * 1024);
+                const test::FileSizeLimit limit(1024 * 1024);
                 EXPECT_EQ(encryptFile(device("data.bin"), digest_, nullptr), CipherResult::WriteError);
             }
             EXPECT_EQ(folderContents(), std::vector<std::string> { "data.bin" });
@@ -358,7 +333,7 @@ namespace {
             ASSERT_EQ(encryptFile(device("data.bin"), digest_, nullptr), CipherResult::Ok);
             const Bytes encrypted = readHost("data.bin.kvenc");
             {
-                const FileSizeLimit limit(1024 * 1024);
+                const test::FileSizeLimit limit(1024 * 1024);
                 EXPECT_EQ(decryptFile(device("data.bin"), digest_, nullptr), CipherResult::WriteError);
             }
             EXPECT_EQ(folderContents(), std::vector<std::string> { "data.bin.kvenc" });

@@ -7,6 +7,7 @@
 #include "app/crypto/PiecePipeline.h"
 #include "platform/kernel/ExclusiveTempFile.h"
 #include "tests/common/ListTestDevice.h"
+#include "tests/harness/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -564,72 +565,67 @@ namespace {
 
     // A long file is read, encrypted and written by three threads at once. A failure met by
     // the thread that reads or the one that writes ends the run with the failure reported and
-    // nothing lost. strace counts calls per thread, so each case picks an ordinal that only the
-    // stage's own thread reaches: past every such call of the main thread, within the stage's
-    // calls on the file.
+    // nothing lost. Each failure is placed where only that stage's thread meets it, the same in
+    // every run: an error at the reader's n-th read of the input (strace counts per thread, and
+    // with -P only the calls on that path), or a file size limit that only the body's writes
+    // reach. Counting every call of a thread would not do: the sanitizer runtime makes calls of
+    // its own (a write to a pipe, to probe memory) at moments that vary from run to run, and an
+    // error injected into one of them makes the runtime end the process on the spot.
     TEST_F(CrashSafetyTest, KvencFailingInAStageOfTheOverlappedPipelineLosesNothing)
     {
-        // About one run in four, a case ends with exit 0, the input untouched and a temporary file
-        // left behind (both "writer of decrypt" and an encrypt case were seen). Until that is
-        // understood (the injected call may not be the stage's, or a failure is lost on its way
-        // to the result) the test would make the suite's outcome a matter of chance.
-        GTEST_SKIP()
-            << "non-deterministic: exit 0 with a leftover temporary in some runs; under investigation";
+        enum class Stage { reader, writer };
         struct Case {
-            const char* stage;
+            Stage stage;
             const char* action;
-            const char* call;
-            const char* error;
             int exitCode; // kvenc's: 4 unreadable, 5 cannot write
         };
         const Case cases[] = {
-            { "reader", "encrypt", "read", "EIO", 4 },
-            { "reader", "decrypt", "read", "EIO", 4 },
-            { "writer", "encrypt", "write", "ENOSPC", 5 },
-            { "writer", "decrypt", "write", "EIO", 5 },
+            { Stage::reader, "encrypt", 4 },
+            { Stage::reader, "decrypt", 4 },
+            { Stage::writer, "encrypt", 5 },
+            { Stage::writer, "decrypt", 5 },
         };
-        // Long enough for the stage's thread to make more calls than the main thread makes in all.
         const std::size_t bytes = 16 * overlapFrom + 5;
+        // Far past the few reads of the head on the main thread, and the failure falls mid-file.
+        const std::size_t halfway = bytes / 2;
+        const int halfwayRead = static_cast<int>(halfway / pieceSize);
         for (const Case& c : cases) {
-            const std::string label = std::string(c.stage) + " of " + c.action + " meets " + c.error;
-            SCOPED_TRACE(label);
             const bool encrypting = std::string_view(c.action) == "encrypt";
+            const std::string label = std::string(c.action)
+                + (c.stage == Stage::reader ? ": the reader meets EIO" : ": the writer meets a full file");
+            SCOPED_TRACE(label);
             layOutSingle(!encrypting, bytes);
-            const std::string file = device.host(u"\\Single").string() + "/";
-            std::map<std::string, int> callsOf; // per thread
-            std::map<std::string, std::vector<int>>
-                onFile; // per thread, ordinals of calls on the folder's files
-            std::optional<std::string> mainThread;
-            const std::regex line(R"(^(\d+) +([a-z0-9_]+)\()");
-            for (const auto& traced : traceCalls(kvenc(c.action), c.call, { "-f" })) {
-                std::smatch match;
-                if (!std::regex_search(traced, match, line))
-                    continue;
-                const std::string thread = match[1];
-                if (!mainThread)
-                    mainThread = thread;
-                const int ordinal = ++callsOf[thread];
-                if (traced.find(file) != std::string::npos)
-                    onFile[thread].push_back(ordinal);
-            }
-            ASSERT_TRUE(mainThread);
-            const int mainCount = callsOf[*mainThread];
-            std::optional<int> when;
-            for (const auto& [thread, ordinals] : onFile) {
-                // Not the last few calls: the failure falls in the middle of the file.
-                for (std::size_t i = 0; thread != *mainThread && !when && i + 2 < ordinals.size(); ++i) {
-                    if (ordinals[i] > mainCount)
-                        when = ordinals[i];
+            Outcome outcome;
+            if (c.stage == Stage::reader) {
+                const auto input = device.host(encrypting ? singleFile : encryptedPathFor(singleFile));
+                const auto log = device.root().parent_path() / (device.root().filename().string() + ".calls");
+                std::vector<std::string> arguments { "strace", "-qq", "-f", "-o", log.string(), "-P",
+                    input.string(), "-e", "trace=openat,read", "-e",
+                    "inject=read:error=EIO:when=" + std::to_string(halfwayRead) };
+                const auto& command = kvenc(c.action).arguments;
+                arguments.insert(arguments.end(), command.begin(), command.end());
+                outcome = wait(spawn(arguments));
+                // The main thread opens the input; the injected read is another thread's.
+                std::optional<std::string> opener, injected;
+                std::ifstream in(log);
+                for (std::string line; std::getline(in, line);) {
+                    const std::string thread = line.substr(0, line.find(' '));
+                    if (line.find(" openat(") != std::string::npos && !opener)
+                        opener = thread;
+                    if (line.find("(INJECTED)") != std::string::npos)
+                        injected = thread;
                 }
+                std::filesystem::remove(log);
+                ASSERT_TRUE(opener && injected);
+                EXPECT_NE(*opener, *injected);
+            } else {
+                pid_t pid = -1;
+                {
+                    const test::FileSizeLimit limit(halfway);
+                    pid = spawn(kvenc(c.action).arguments);
+                }
+                outcome = wait(pid);
             }
-            ASSERT_TRUE(when) << "no " << c.stage << " thread " << c.call
-                              << " on the file past the main thread's " << mainCount;
-
-            layOutSingle(!encrypting, bytes);
-            const Outcome outcome = runUnderStrace(kvenc(c.action),
-                { "-f", "-e", std::string("trace=") + c.call, "-e",
-                    std::string("inject=") + c.call + ":error=" + c.error
-                        + ":when=" + std::to_string(*when) });
             ASSERT_TRUE(outcome.exited);
             EXPECT_EQ(outcome.exitCode, c.exitCode);
             EXPECT_EQ(
