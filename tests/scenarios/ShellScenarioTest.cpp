@@ -4,8 +4,11 @@
 #include "emulator/rom/shell/KeyboardLayout.h"
 #include "emulator/rom/shell/ShellArt.h"
 #include "emulator/rom/shell/ShellLayout.h"
+#include "platform/gfx/Brush.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/ImageDecoder.h"
+#include "platform/kernel/Locale.h"
+#include "platform/kernel/Registry.h"
 #include "platform/kernel/TextConversion.h"
 #include "platform/shell/RegistryValues.h"
 #include "platform/shell/ShellWindows.h"
@@ -436,6 +439,58 @@ namespace {
         for (int y = headerTop + 6 * scale; y < headerTop + 28 * scale; ++y)
             ASSERT_EQ(gfx::toColorRef(screen.at(lastColumn, y)), rom::art::todayHeader)
                 << "the date is cut at the margin, row " << y;
+    }
+
+    // The task bar's clock reads like the locked screen's: the user's time format without seconds,
+    // 12-hour with its marker in the United States, 24-hour in Germany.
+    TEST_P(ShellScreenTest, TheTaskBarClockIsInTheUserTimeFormatWithoutSeconds)
+    {
+        ASSERT_TRUE(device().rotate(std::string(GetParam().orientation) == "landscape"
+                ? emu::DeviceControl::Orientation::landscape
+                : emu::DeviceControl::Orientation::portrait));
+        constexpr std::int64_t afternoon = 1222246800000 + 4 * 3600000; // 13:00
+        ASSERT_TRUE(device().setLocalTime(afternoon));
+        const int dpi = profileName() == "vga" ? 192 : 96;
+
+        struct Case {
+            std::uint32_t locale;
+            std::u16string_view shown;
+        };
+        const Case cases[] = { { 0x0409, u"1:01 PM" }, { 0x0407, u"13:02" } };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.shown.begin(), c.shown.end()));
+            kernel::RegistryHandle key;
+            ASSERT_EQ(kernel::regCreateKey(kernel::RegistryRoot::localMachine, kernel::localeKey, key),
+                kernel::regSuccess);
+            const std::vector<std::uint8_t> id { static_cast<std::uint8_t>(c.locale),
+                static_cast<std::uint8_t>(c.locale >> 8), 0, 0 };
+            ASSERT_EQ(
+                kernel::regSetValue(key, kernel::userLocaleValue, kernel::regDword, id), kernel::regSuccess);
+            ASSERT_TRUE(advance(60s)) << "the clock turns on the minute";
+            const gfx::Bitmap image = gfx::loadImageFile(screenshot("clock"));
+            ASSERT_TRUE(image);
+
+            // The clock as the task bar draws it, at the bar's right end.
+            const rom::ShellLayout layout = rom::ShellLayout::forScreen(image.width(), image.height(), dpi);
+            const gfx::Rect bar { 0, 0, layout.taskBar.width(), layout.taskBar.height() };
+            gfx::Bitmap expected = gfx::Bitmap::create(bar.width(), bar.height());
+            gfx::DeviceContext context = gfx::DeviceContext::createCompatible(nullptr);
+            context.selectBitmap(expected);
+            context.fillRect(bar, gfx::Brush::solid(rom::art::barColor));
+            context.setBackgroundMode(gfx::BackgroundMode::Transparent);
+            context.setTextColor(rom::art::barTextColor);
+            context.selectFont(rom::art::shellFont(11, false, dpi));
+            gfx::Rect clock { bar.right - rom::scaled(60, dpi), 0, bar.right - rom::scaled(4, dpi),
+                bar.bottom };
+            context.drawText(c.shown, clock,
+                gfx::text::SingleLine | gfx::text::VerticalCenter | gfx::text::NoPrefix | gfx::text::Right);
+            int off = 0;
+            for (int y = clock.top; y < clock.bottom; ++y)
+                for (int x = clock.left; x < clock.right; ++x)
+                    off += gfx::toColorRef(image.surface().at(x, y))
+                        != gfx::toColorRef(expected.surface().at(x, y));
+            EXPECT_EQ(off, 0) << "pixels of the clock that differ";
+        }
     }
 
     INSTANTIATE_TEST_SUITE_P(Profiles, ShellScreenTest,

@@ -4,6 +4,7 @@
 #include "emulator/rom/shell/ShellArt.h"
 
 #include "platform/gfx/Brush.h"
+#include "platform/kernel/LocaleFormat.h"
 #include "platform/kernel/Time.h"
 #include "platform/shell/ShellWindows.h"
 
@@ -11,17 +12,14 @@ namespace kv::rom {
 
 namespace {
     constexpr std::uint32_t clockTimer = 1;
+    // Room for "12:59 PM" in the clock's font.
+    constexpr int clockWidth = 60;
 
+    // As the handheld's task bar shows it: the user's time format without the seconds, so that it
+    // reads like every other clock of the device (the locked screen's among them).
     std::u16string clockText(const kernel::SystemTime& time)
     {
-        std::u16string text;
-        if (time.hour >= 10)
-            text.push_back(static_cast<char16_t>(u'0' + time.hour / 10));
-        text.push_back(static_cast<char16_t>(u'0' + time.hour % 10));
-        text.push_back(u':');
-        text.push_back(static_cast<char16_t>(u'0' + time.minute / 10));
-        text.push_back(static_cast<char16_t>(u'0' + time.minute % 10));
-        return text;
+        return kernel::formatTime(time, kernel::timeFormat::noSeconds);
     }
 } // namespace
 
@@ -55,7 +53,8 @@ gfx::Rect TaskBar::startIconArea() const
 gfx::Rect TaskBar::clockArea() const
 {
     const gfx::Rect bar = shell_.layout().taskBar;
-    return { bar.right - scaled(44, shell_.dpi()), 0, bar.right - scaled(4, shell_.dpi()), bar.height() };
+    return { bar.right - scaled(clockWidth, shell_.dpi()), 0, bar.right - scaled(4, shell_.dpi()),
+        bar.height() };
 }
 
 gfx::Rect TaskBar::doneButtonArea() const
