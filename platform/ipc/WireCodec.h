@@ -46,7 +46,8 @@ public:
 
     template<HasFields T> void put(const T& record)
     {
-        std::apply([this](const auto&... field) { (put(field), ...); }, record.fields());
+        // [&], not [this]: a record without fields leaves `this` unused, which clang warns of.
+        std::apply([&](const auto&... field) { (put(field), ...); }, record.fields());
     }
     template<typename T> void put(const std::vector<T>& items)
     {
@@ -84,7 +85,7 @@ public:
 
     template<HasFields T> bool get(T& record)
     {
-        return std::apply([this](auto&... field) { return (get(field) && ...); }, record.fields());
+        return std::apply([&](auto&... field) { return (get(field) && ...); }, record.fields());
     }
     template<typename T> bool get(std::vector<T>& items)
     {

@@ -97,13 +97,13 @@ int ComboBox::setCurrentSelection(int index)
     return index == -1 ? listError : index;
 }
 
-void ComboBox::showDropDown(bool show)
+void ComboBox::showDropDown(bool dropDown)
 {
-    if (show == dropped_ || !alive())
+    if (dropDown == dropped_ || !alive())
         return;
     const int border = systemMetric(metric::borderHeight);
     gfx::Rect area = rect();
-    if (show) {
+    if (dropDown) {
         notifyParent(notification::comboDropDown);
         const int rowHeight = ListRows::rowHeight(font());
         const int rowsShown

@@ -31,7 +31,7 @@ public:
     // -1 clears (and answers listError, as the handheld does); listError for an index not there.
     int setCurrentSelection(int index);
     bool droppedDown() const { return dropped_; }
-    void showDropDown(bool show);
+    void showDropDown(bool dropDown);
 
     bool takesFocus() const override { return true; }
     bool drawsOwnScrollBars() const override { return true; }
