@@ -16,24 +16,31 @@ namespace {
     // another, with a little slack for the disk's uneven pace.
     constexpr std::size_t slotsInFlight = 6;
 
-    // The lengths of the pieces of a body, in order, the same for every stage.
+    // The lengths of the pieces of a body, in order; each stage walks its own copy. When the
+    // output does not start on a page, the first piece is shorter by the difference, so that
+    // every later piece starts on a page of the file and can be written past the page cache.
     class PieceSequence {
     public:
-        explicit PieceSequence(std::uint64_t total)
+        PieceSequence(std::uint64_t total, std::int64_t outputPosition)
             : remaining_(total)
         {
+            const auto offPage = static_cast<std::size_t>(outputPosition) % kernel::directWriteAlignment;
+            if (outputPosition >= 0 && offPage % block == 0)
+                shortenFirstBy_ = offPage;
         }
         bool done() const { return remaining_ == 0; }
         std::size_t next()
         {
-            const std::size_t piece
-                = remaining_ <= slotBytes ? static_cast<std::size_t>(remaining_) : pieceSize;
+            const std::size_t piece = remaining_ <= slotBytes ? static_cast<std::size_t>(remaining_)
+                                                              : pieceSize - shortenFirstBy_;
+            shortenFirstBy_ = 0;
             remaining_ -= piece;
             return piece;
         }
 
     private:
         std::uint64_t remaining_;
+        std::size_t shortenFirstBy_ = 0;
     };
 
     void report(ProgressSink* sink, std::size_t count)
@@ -42,12 +49,12 @@ namespace {
             sink->onBytes(count);
     }
 
-    CipherResult pipeOnThisThread(kernel::Stream& in, kernel::Stream& out, std::uint64_t total,
-        ProgressSink* sink, const PieceTransform& transform)
+    CipherResult pipeOnThisThread(kernel::Stream& in, kernel::Stream& out, PieceSequence pieces,
+        std::uint64_t total, ProgressSink* sink, const PieceTransform& transform)
     {
         PieceRelay relay(1, static_cast<std::size_t>(std::min<std::uint64_t>(total, slotBytes)));
         std::uint8_t* data = relay.data(0);
-        for (PieceSequence pieces(total); !pieces.done();) {
+        while (!pieces.done()) {
             const std::size_t piece = pieces.next();
             const std::size_t got = in.read(data, piece);
             report(sink, got);
@@ -60,9 +67,9 @@ namespace {
         return CipherResult::Ok;
     }
 
-    void readPieces(std::stop_token stop, PieceRelay& relay, kernel::Stream& in, std::uint64_t total)
+    void readPieces(std::stop_token stop, PieceRelay& relay, kernel::Stream& in, PieceSequence pieces)
     {
-        for (PieceSequence pieces(total); !pieces.done();) {
+        while (!pieces.done()) {
             const auto slot = relay.take(PieceRelay::Place::empty, stop);
             if (!slot)
                 return;
@@ -76,9 +83,9 @@ namespace {
         }
     }
 
-    void writePieces(std::stop_token stop, PieceRelay& relay, kernel::Stream& out, std::uint64_t total)
+    void writePieces(std::stop_token stop, PieceRelay& relay, kernel::Stream& out, PieceSequence pieces)
     {
-        for (PieceSequence pieces(total); !pieces.done();) {
+        while (!pieces.done()) {
             const auto slot = relay.take(PieceRelay::Place::transformed, stop);
             if (!slot)
                 return;
@@ -91,15 +98,18 @@ namespace {
         }
     }
 
-    CipherResult pipeOverlapped(kernel::Stream& in, kernel::Stream& out, std::uint64_t total,
+    CipherResult pipeOverlapped(kernel::Stream& in, kernel::Stream& out, PieceSequence pieces,
         ProgressSink* sink, const PieceTransform& transform)
     {
         PieceRelay relay(slotsInFlight, slotBytes);
+        // The writer thread can wait for the disk while the cipher works, so whole pieces skip
+        // the page cache: no copy into it, and no cache pages to fill and later write back.
+        out.setDirectWrites(true);
         // Declared after the relay, so that however this function is left, both threads are
         // asked to stop and joined before the buffers go.
-        std::jthread reader(readPieces, std::ref(relay), std::ref(in), total);
-        std::jthread writer(writePieces, std::ref(relay), std::ref(out), total);
-        for (PieceSequence pieces(total); !pieces.done();) {
+        std::jthread reader(readPieces, std::ref(relay), std::ref(in), pieces);
+        std::jthread writer(writePieces, std::ref(relay), std::ref(out), pieces);
+        while (!pieces.done()) {
             const auto slot = relay.take(PieceRelay::Place::read);
             if (!slot)
                 break;
@@ -118,8 +128,9 @@ namespace {
 CipherResult pipePieces(kernel::Stream& in, kernel::Stream& out, std::uint64_t total, ProgressSink* sink,
     const PieceTransform& transform)
 {
-    return total < overlapFrom ? pipeOnThisThread(in, out, total, sink, transform)
-                               : pipeOverlapped(in, out, total, sink, transform);
+    const PieceSequence pieces(total, out.tell());
+    return total < overlapFrom ? pipeOnThisThread(in, out, pieces, total, sink, transform)
+                               : pipeOverlapped(in, out, pieces, sink, transform);
 }
 
 } // namespace kv

@@ -16,7 +16,8 @@ namespace kv {
 
 // Called on each piece in order, always on the calling thread. Every piece but the last is a
 // whole number of blocks; the last holds everything after them (more than one block when the
-// total is), so a partial final block always shares a piece with the full block before it.
+// total is), so a partial final block always shares a piece with the full block before it. The
+// first piece may be shorter than the others, so that they start on a page of the output.
 using PieceTransform = std::function<void(std::uint8_t* data, std::size_t size)>;
 
 inline constexpr std::size_t pieceSize = 1024 * 1024;

@@ -1,11 +1,28 @@
 #include "app/crypto/PieceRelay.h"
 
-#include <algorithm>
+#include "platform/kernel/DeviceFiles.h"
+
+#include <cstring>
+#include <new>
 
 namespace kv {
 
+namespace {
+
+    constexpr std::align_val_t pageAlignment { kernel::directWriteAlignment };
+
+} // namespace
+
+void PieceRelay::AlignedDelete::operator()(std::uint8_t* bytes) const
+{
+    ::operator delete[](bytes, pageAlignment);
+}
+
 PieceRelay::PieceRelay(std::size_t slots, std::size_t slotBytes)
-    : buffers_(slots, std::vector<std::uint8_t>(slotBytes))
+    : stride_((slotBytes + kernel::directWriteAlignment - 1) / kernel::directWriteAlignment
+        * kernel::directWriteAlignment)
+    // Left uninitialised: every byte a stage hands on was read into it first.
+    , storage_(static_cast<std::uint8_t*>(::operator new[](slots* stride_, pageAlignment)))
     , lengths_(slots, 0)
 {
     for (std::size_t slot = 0; slot < slots; ++slot)
@@ -14,8 +31,7 @@ PieceRelay::PieceRelay(std::size_t slots, std::size_t slotBytes)
 
 PieceRelay::~PieceRelay()
 {
-    for (auto& buffer : buffers_)
-        std::fill(buffer.begin(), buffer.end(), std::uint8_t { 0 });
+    ::explicit_bzero(storage_.get(), lengths_.size() * stride_);
 }
 
 std::optional<std::size_t> PieceRelay::take(Place place, std::stop_token stop)

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -36,14 +37,20 @@ public:
     void fail(CipherResult result);
     CipherResult result();
 
-    std::uint8_t* data(std::size_t slot) { return buffers_[slot].data(); }
+    // Each buffer starts on a page, so whole pieces can be written past the page cache.
+    std::uint8_t* data(std::size_t slot) { return storage_.get() + slot * stride_; }
     std::size_t& length(std::size_t slot) { return lengths_[slot]; }
 
 private:
+    struct AlignedDelete {
+        void operator()(std::uint8_t* bytes) const;
+    };
+
     std::mutex mutex_;
     std::condition_variable_any changed_;
     std::array<std::deque<std::size_t>, 3> waiting_;
-    std::vector<std::vector<std::uint8_t>> buffers_;
+    std::size_t stride_;
+    std::unique_ptr<std::uint8_t[], AlignedDelete> storage_;
     std::vector<std::size_t> lengths_;
     CipherResult result_ = CipherResult::Ok;
 };

@@ -100,6 +100,10 @@ class Stream;
 void holdStream(std::unique_ptr<Stream> stream);
 void closeAllStreams();
 
+// Buffers, lengths and file positions of writes that may bypass the page cache are multiples of
+// this (the page size, which covers the block sizes of common disks).
+inline constexpr std::size_t directWriteAlignment = 4096;
+
 // A byte stream on a device file, like the C library's FILE in byte mode (buffered). While
 // open it is listed in the process's stream table, so closeAllStreams() can close it.
 class Stream {
@@ -135,6 +139,12 @@ public:
     // Hands what is written to the disk every few MiB without waiting for it, so that a final
     // sync() of a large output finds little left to write and overlaps nothing else.
     void setWriteBehind(bool enabled);
+    // For a writer that can afford to wait for the disk: a write of whole pages from a
+    // page-aligned buffer at a page-aligned position goes to the disk without passing through
+    // the page cache (no copy, no cache pages to fill and write back), any other write as
+    // usual. A file system that refuses gets every write through the page cache. Durability
+    // still needs sync().
+    void setDirectWrites(bool enabled);
     // For an input read once from start to end (and usually removed afterwards): what has been
     // read leaves the page cache as the reading goes on.
     void setReadOnce(bool enabled);

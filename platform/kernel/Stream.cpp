@@ -30,6 +30,8 @@ struct Stream::State {
     std::size_t notHandedToDisk = 0;
     bool readOnce = false;
     off_t cachedFrom = 0; // with readOnce: where the input read may still sit in the page cache
+    bool directWrites = false; // asked for, and not refused by the file system so far
+    bool directOn = false; // O_DIRECT is set on the descriptor
 
     static constexpr std::size_t writeBehindStep = 8 * 1024 * 1024;
 
@@ -45,15 +47,45 @@ struct Stream::State {
             }
         }
         while (size > 0) {
+            if (!chooseDirect(data, size))
+                return false;
             const ssize_t written = ::write(fd, data, size);
             if (written < 0 && errno == EINTR)
                 continue;
+            if (written < 0 && errno == EINVAL && directOn) {
+                // The file system or the device takes no direct write of this shape; nothing was
+                // written, so the same bytes go through the page cache, as all later ones do.
+                directWrites = false;
+                continue;
+            }
             if (written <= 0)
                 return false;
             data += written;
             size -= static_cast<std::size_t>(written);
         }
         return true;
+    }
+
+    // Sets O_DIRECT for a write that starts and ends on page boundaries in memory and in the
+    // file, and clears it for any other. False only when it cannot be cleared.
+    bool chooseDirect(const unsigned char* data, std::size_t size)
+    {
+        constexpr std::size_t page = directWriteAlignment;
+        bool direct = directWrites && reinterpret_cast<std::uintptr_t>(data) % page == 0 && size % page == 0;
+        if (direct) {
+            const off_t position = ::lseek(fd, 0, SEEK_CUR);
+            direct = position >= 0 && static_cast<std::size_t>(position) % page == 0;
+        }
+        if (direct == directOn)
+            return true;
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0 && ::fcntl(fd, F_SETFL, direct ? flags | O_DIRECT : flags & ~O_DIRECT) == 0) {
+            directOn = direct;
+            return true;
+        }
+        if (direct)
+            directWrites = false; // refused: the page cache it is
+        return direct;
     }
 
     bool flushPending()
@@ -392,6 +424,12 @@ void Stream::setWriteBehind(bool enabled)
 {
     std::lock_guard lock(state_->mutex);
     state_->writeBehind = enabled;
+}
+
+void Stream::setDirectWrites(bool enabled)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->directWrites = enabled;
 }
 
 void Stream::setReadOnce(bool enabled)

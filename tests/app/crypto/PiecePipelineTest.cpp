@@ -1,15 +1,19 @@
 #include "app/crypto/PiecePipeline.h"
 
+#include "platform/ipc/UniqueFd.h"
 #include "platform/kernel/DeviceFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -156,6 +160,47 @@ namespace {
             EXPECT_LE(in->tell(), static_cast<std::int64_t>(inFlightAtMost));
             ASSERT_TRUE(out->close());
             EXPECT_LE(fs::file_size(folder_ / "out.bin"), 2 * pieceSize);
+        }
+    }
+
+    // Pieces of a long body go to the disk past the page cache where the file system allows it,
+    // also after a head that leaves the body off a page boundary (the encrypted file's 32
+    // bytes): afterwards little of the output sits in the cache, and the bytes are right.
+    TEST_F(PiecePipelineTest, ALongBodyIsWrittenPastThePageCache)
+    {
+        const ipc::UniqueFd probe(
+            ::open((folder_ / "probe").c_str(), O_WRONLY | O_CREAT | O_DIRECT | O_CLOEXEC, 0600));
+        if (probe.get() < 0)
+            GTEST_SKIP() << "this file system takes no direct writes";
+        const std::size_t size = overlapFrom + 3 * pieceSize + 5;
+        const Bytes plain = randomBytes(size);
+        for (const std::size_t headBytes : { 0, 32 }) {
+            SCOPED_TRACE("after a head of " + std::to_string(headBytes) + " bytes");
+            const Bytes head(headBytes, 0xAB);
+            auto in = kernel::Stream::openHost(write("in.bin", plain), "rb");
+            auto out = kernel::Stream::openHost(folder_ / "out.bin", "wb");
+            ASSERT_TRUE(in && out);
+            if (!head.empty()) {
+                ASSERT_EQ(out->write(head.data(), head.size()), head.size());
+            }
+            ASSERT_EQ(
+                pipePieces(*in, *out, size, nullptr, [](std::uint8_t*, std::size_t) {}), CipherResult::Ok);
+            ASSERT_TRUE(out->close());
+
+            const std::size_t fileSize = headBytes + size;
+            const ipc::UniqueFd written(::open((folder_ / "out.bin").c_str(), O_RDONLY | O_CLOEXEC));
+            void* mapped = ::mmap(nullptr, fileSize, PROT_READ, MAP_SHARED, written.get(), 0);
+            ASSERT_NE(mapped, MAP_FAILED);
+            std::vector<unsigned char> resident((fileSize + 4095) / 4096);
+            ASSERT_EQ(::mincore(mapped, fileSize, resident.data()), 0);
+            ::munmap(mapped, fileSize);
+            // What may pass through the cache: a first piece that ends the head's page, and the
+            // last piece, which holds everything after the whole ones.
+            EXPECT_LE(
+                std::count(resident.begin(), resident.end(), 1), static_cast<long>(2 * pieceSize / 4096 + 2));
+            Bytes expected = head;
+            expected.insert(expected.end(), plain.begin(), plain.end());
+            EXPECT_EQ(read("out.bin"), expected);
         }
     }
 

@@ -1,5 +1,6 @@
 // Runs the kvenc binary the way a script would: password on a descriptor, files in a folder.
 
+#include "app/crypto/PiecePipeline.h"
 #include "tests/harness/ImmutableFolder.h"
 #include "tests/harness/ScratchMount.h"
 
@@ -187,6 +188,7 @@ TEST_F(KvencTest, DecryptKeepLeavesTheEncryptedFileAndANewerPlainFileIsNeverRepl
 
 // ramfs, like many memory sticks, has no user extended attributes (no hidden mark) and kvenc
 // must still work there with the same safety: leftovers of a killed run go with the next run.
+// It takes no direct writes either: the long file's pieces then go through the page cache.
 TEST_F(KvencTest, WorksOnAFileSystemWithoutExtendedAttributes)
 {
     const kv::test::ScratchMount stick(folder_ / "stick", "ramfs", "");
@@ -194,7 +196,7 @@ TEST_F(KvencTest, WorksOnAFileSystemWithoutExtendedAttributes)
         GTEST_SKIP() << stick.reason();
     ASSERT_NE(::setxattr((folder_ / "stick").c_str(), "user.probe", "x", 1, 0), 0);
     std::ofstream(folder_ / "stick" / ".kvtmp-0123456789abcdef") << "partial plain text of a killed run";
-    const Bytes plain = write("stick/a.txt", 200 * 1000 + 1, 13);
+    const Bytes plain = write("stick/a.txt", 2 * kv::overlapFrom, 13);
     const auto stickNames = [this] {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder_ / "stick"))
