@@ -20,3 +20,7 @@ if(KV_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Programs and tests each carry their own debug information; compressed, it takes a quarter of
+# the disk and still gives file and line in stack traces.
+add_link_options(LINKER:--compress-debug-sections=zlib)
