@@ -20,19 +20,19 @@ gfx::Font shellFont(int logicalHeight, bool bold, int dpi)
     return gfx::Font::create({ u"Tahoma", -scaled(logicalHeight, dpi), bold ? 700 : 400 });
 }
 
-void drawStartIcon(gfx::DeviceContext& context, const gfx::Rect& area, int dpi)
+void drawStartIcon(gfx::DeviceContext& context, const gfx::Rect& area, int dpi, gfx::ColorRef background)
 {
     const int side = scaled(18, dpi);
     const gfx::Rect tile = centred(area, side, side);
     context.fillRect(tile, gfx::Brush::solid(accent));
     // Corners cut by one step, so the tile reads as rounded at every resolution.
     const int corner = scaled(2, dpi);
-    const auto bar = gfx::Brush::solid(barColor);
+    const auto around = gfx::Brush::solid(background);
     for (const gfx::Rect& cut : { gfx::Rect { tile.left, tile.top, tile.left + corner, tile.top + corner },
              gfx::Rect { tile.right - corner, tile.top, tile.right, tile.top + corner },
              gfx::Rect { tile.left, tile.bottom - corner, tile.left + corner, tile.bottom },
              gfx::Rect { tile.right - corner, tile.bottom - corner, tile.right, tile.bottom } })
-        context.fillRect(cut, bar);
+        context.fillRect(cut, around);
     // The sun: a white disc made of a cross of two bars, with rays on the four sides.
     const auto white = gfx::Brush::solid(barTextColor);
     const int disc = scaled(8, dpi);

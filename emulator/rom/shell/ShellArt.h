@@ -25,8 +25,9 @@ inline constexpr gfx::ColorRef keyHeld = gfx::rgb(0xFF, 0xE0, 0xB8);
 // Tahoma at a 96-dpi pixel height, bold or not, for the screen's resolution.
 gfx::Font shellFont(int logicalHeight, bool bold, int dpi);
 
-// The start icon: an orange tile with a white sun, centred in `area`.
-void drawStartIcon(gfx::DeviceContext& context, const gfx::Rect& area, int dpi);
+// The start icon: an orange tile with a white sun, centred in `area`, its cut corners in the colour
+// it lies on.
+void drawStartIcon(gfx::DeviceContext& context, const gfx::Rect& area, int dpi, gfx::ColorRef background);
 // The input-panel glyph: a small keyboard, outlined, or filled while the panel is up.
 void drawKeyboardGlyph(gfx::DeviceContext& context, const gfx::Rect& area, bool panelUp, int dpi);
 

@@ -78,7 +78,7 @@ void StartMenu::onPaint(gfx::DeviceContext& context, const gfx::Rect&)
         const gfx::Rect iconArea { s(6), top + s(4), s(6) + iconSide, top + s(4) + iconSide };
         gfx::Rect textArea { s(30), top, client.right - s(4), top + rowHeight() };
         if (row == 0) {
-            art::drawStartIcon(context, iconArea, dpi);
+            art::drawStartIcon(context, iconArea, dpi, art::menuBackground);
             context.drawText(u"Today", textArea, line);
             continue;
         }

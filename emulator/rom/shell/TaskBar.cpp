@@ -76,7 +76,7 @@ void TaskBar::onPaint(gfx::DeviceContext& context, const gfx::Rect&)
 
     int titleLeft = scaled(6, dpi);
     if (shell_.bars().startIcon) {
-        art::drawStartIcon(context, startIconArea(), dpi);
+        art::drawStartIcon(context, startIconArea(), dpi, art::barColor);
         titleLeft = startIconArea().right + scaled(2, dpi);
     }
     const bool done = shell_.doneButtonShown();
