@@ -1,7 +1,5 @@
 #include "emulator/devd/BluetoothService.h"
 
-#include "emulator/device/DeviceProfile.h"
-
 namespace kv::devd {
 
 using namespace kv::ipc;
@@ -13,8 +11,8 @@ namespace {
 BluetoothService::BluetoothService(DeviceContext& device)
     : device_(device)
 {
-    if (const auto profile = kv::emu::readDeviceProfile(device_.deviceDir))
-        utilityLibrary_ = profile.value().platformMajorVersion >= 5;
+    if (const auto& profile = device_.profile)
+        utilityLibrary_ = profile->platformMajorVersion >= 5;
 }
 
 bool BluetoothService::setMode(std::uint32_t mode, const char* by)

@@ -9,10 +9,12 @@
 #include "emulator/devd/ProcessTable.h"
 #include "emulator/devd/Responder.h"
 #include "emulator/devd/WindowTable.h"
+#include "emulator/device/DeviceProfile.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace kv::devd {
 
@@ -34,6 +36,9 @@ public:
 
 struct DeviceContext {
     std::filesystem::path deviceDir;
+    // Read once at start: it never changes while devd serves the folder, and requests must not
+    // pay for reading it. Absent when the folder has none (in-process drivers).
+    std::optional<kv::emu::DeviceProfile> profile;
     DeviceClock& clock;
     EventLog& log;
     Responder& responder;

@@ -84,7 +84,11 @@ bool DeviceDaemon::setUp(std::string& failure)
 
     kv::kernel::setDeviceRoots({ paths::root(dir), paths::storageCard(dir) });
     log_ = std::make_unique<EventLog>(paths::logFolder(dir) / "events.log");
-    context_ = std::make_unique<DeviceContext>(DeviceContext { dir, clock_, *log_, *this, held_, *this });
+    std::optional<kv::emu::DeviceProfile> profile;
+    if (auto read = kv::emu::readDeviceProfile(dir))
+        profile = std::move(read.value());
+    context_ = std::make_unique<DeviceContext>(
+        DeviceContext { dir, std::move(profile), clock_, *log_, *this, held_, *this });
     services_ = std::make_unique<DeviceServices>(*context_,
         LaunchSettings { std::filesystem::absolute(paths::deviceSocket(dir)),
             std::filesystem::absolute(paths::root(dir)), std::filesystem::absolute(paths::storageCard(dir)),
@@ -230,7 +234,7 @@ void DeviceDaemon::readFrom(Connection& connection)
     case ReceiveStatus::wouldBlock:
         return;
     case ReceiveStatus::closed:
-        connection.closing = true;
+        markClosing(connection);
         return;
     case ReceiveStatus::malformed:
         misbehaved(connection, received.failure);
@@ -351,7 +355,7 @@ void DeviceDaemon::controlHello(Connection& c, const Caller& caller, const Contr
 }
 
 void DeviceDaemon::deliver(
-    const ReplyAddress& to, const std::vector<std::uint8_t>& payload, std::span<const int> descriptors)
+    const ReplyAddress& to, std::span<const std::uint8_t> payload, std::span<const int> descriptors)
 {
     Connection* target = connection(to.connection);
     if (!target)
@@ -373,7 +377,7 @@ void DeviceDaemon::disconnect(std::uint64_t id, const std::string& reason)
     if (!target)
         return;
     if (reason.empty())
-        target->closing = true;
+        markClosing(*target);
     else
         misbehaved(*target, reason);
 }
@@ -389,11 +393,21 @@ void DeviceDaemon::misbehaved(Connection& connection, const std::string& reason)
     else
         who += " pid " + std::to_string(connection.peerPid);
     log_->write(clock_.now(), who + " misbehaved: " + reason);
+    markClosing(connection);
+}
+
+void DeviceDaemon::markClosing(Connection& connection)
+{
     connection.closing = true;
+    anyClosing_ = true;
 }
 
 void DeviceDaemon::closeMarked()
 {
+    // Runs after every event: a scan of all connections only when one was marked.
+    if (!anyClosing_)
+        return;
+    anyClosing_ = false;
     for (auto it = connections_.begin(); it != connections_.end();) {
         if (!it->second.closing) {
             ++it;

@@ -76,6 +76,7 @@ private:
     void hello(Connection& connection, const Caller& caller, const kv::ipc::Hello& request);
     void controlHello(Connection& connection, const Caller& caller, const kv::ipc::ControlHello& request);
     void misbehaved(Connection& connection, const std::string& reason);
+    void markClosing(Connection& connection);
     void closeMarked();
     void connectionClosed(Connection& connection);
     Connection* connection(std::uint64_t id);
@@ -83,7 +84,7 @@ private:
     void shutdownNow();
 
     // Responder
-    void deliver(const ReplyAddress& to, const std::vector<std::uint8_t>& payload,
+    void deliver(const ReplyAddress& to, std::span<const std::uint8_t> payload,
         std::span<const int> descriptors) override;
     void disconnect(std::uint64_t connection, const std::string& reason) override;
 
@@ -107,6 +108,7 @@ private:
     std::map<std::uint64_t, Connection> connections_;
     std::uint64_t nextConnection_ = 1;
     bool stopping_ = false;
+    bool anyClosing_ = false;
 };
 
 } // namespace kv::devd

@@ -2,7 +2,6 @@
 
 #include "emulator/devd/MessageService.h"
 #include "emulator/devd/WindowManager.h"
-#include "emulator/device/DeviceProfile.h"
 #include "platform/kernel/TextConversion.h"
 #include "platform/phone/LineConstants.h"
 
@@ -34,8 +33,8 @@ PhoneService::PhoneService(DeviceContext& device, WindowManager& windows, Messag
     , windows_(windows)
     , messages_(messages)
 {
-    if (const auto profile = kv::emu::readDeviceProfile(device_.deviceDir))
-        hasLine_ = profile.value().phoneEdition;
+    if (const auto& profile = device_.profile)
+        hasLine_ = profile->phoneEdition;
 }
 
 PhoneService::LineApp* PhoneService::appOf(const Caller& caller, std::uint32_t lineApp)

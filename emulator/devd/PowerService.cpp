@@ -2,7 +2,6 @@
 
 #include "emulator/devd/ScreenService.h"
 #include "emulator/devd/WakeupService.h"
-#include "emulator/device/DeviceProfile.h"
 #include "platform/kernel/DeviceFiles.h"
 #include "platform/kernel/Power.h"
 #include "platform/kernel/TextConversion.h"
@@ -37,8 +36,8 @@ PowerService::PowerService(DeviceContext& device, ScreenService& screen, WakeupS
     , screen_(screen)
     , wakeups_(wakeups)
 {
-    if (const auto profile = kv::emu::readDeviceProfile(device_.deviceDir))
-        totalMemoryBytes_ = profile.value().memoryBytes;
+    if (const auto& profile = device_.profile)
+        totalMemoryBytes_ = profile->memoryBytes;
     // Half the memory is free on a fresh device; the console sets any other figure.
     availableMemoryBytes_ = totalMemoryBytes_ / 2;
     lastRefreshed_ = { 0, batteryFlagFor(batteryPercent_, false), batteryPercent_ };

@@ -33,15 +33,23 @@ public:
     template<typename Reply>
     void reply(const ReplyAddress& to, const Reply& reply, std::span<const int> descriptors = {})
     {
-        deliver(to, kv::ipc::encodePayload(reply), descriptors);
+        // Encoded into one buffer kept for every reply, so answering allocates nothing. Taken out
+        // while in use: a reply sent from inside deliver would then encode into a buffer of its own.
+        std::vector<std::uint8_t> payload = std::move(payloadBuffer_);
+        kv::ipc::encodePayload(reply, payload);
+        deliver(to, payload, descriptors);
+        payloadBuffer_ = std::move(payload);
     }
     // Closes a connection after the current event; a reason is logged as misbehaviour.
     virtual void disconnect(std::uint64_t connection, const std::string& reason = {}) = 0;
 
 protected:
     virtual void deliver(
-        const ReplyAddress& to, const std::vector<std::uint8_t>& payload, std::span<const int> descriptors)
+        const ReplyAddress& to, std::span<const std::uint8_t> payload, std::span<const int> descriptors)
         = 0;
+
+private:
+    std::vector<std::uint8_t> payloadBuffer_;
 };
 
 } // namespace kv::devd

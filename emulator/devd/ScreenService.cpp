@@ -4,7 +4,6 @@
 #include "emulator/devd/ScreenComposer.h"
 #include "emulator/devd/Settler.h"
 #include "emulator/devd/WindowManager.h"
-#include "emulator/device/DeviceProfile.h"
 
 #include "platform/ui/MessageNumbers.h"
 
@@ -23,12 +22,11 @@ namespace {
     constexpr std::uint32_t settingChangeReset = 0x3002;
 
     // The screen of the profile; a folder without one gets the default handheld's.
-    DeviceScreen screenOf(const std::filesystem::path& deviceDir)
+    DeviceScreen screenOf(const std::optional<kv::emu::DeviceProfile>& profile)
     {
-        const auto profile = kv::emu::readDeviceProfile(deviceDir);
         if (!profile)
             return DeviceScreen(480, 640, 192);
-        return DeviceScreen(profile.value().screenWidth, profile.value().screenHeight, profile.value().dpi);
+        return DeviceScreen(profile->screenWidth, profile->screenHeight, profile->dpi);
     }
 
     // How long a program's screen read waits for the others to finish drawing: a paint takes
@@ -49,7 +47,7 @@ ScreenService::ScreenService(
     , windows_(windows)
     , messages_(messages)
     , settler_(settler)
-    , screen_(screenOf(device.deviceDir))
+    , screen_(screenOf(device.profile))
 {
 }
 

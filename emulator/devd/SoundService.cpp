@@ -1,6 +1,5 @@
 #include "emulator/devd/SoundService.h"
 
-#include "emulator/device/DeviceProfile.h"
 #include "platform/kernel/DeviceFiles.h"
 #include "platform/kernel/TextConversion.h"
 #include "platform/shell/NotificationLed.h"
@@ -19,8 +18,7 @@ SoundService::SoundService(DeviceContext& device)
     : device_(device)
 {
     // Phone editions have the vibration device beside the notification LED.
-    if (const auto profile = kv::emu::readDeviceProfile(device_.deviceDir);
-        profile && profile.value().phoneEdition)
+    if (device_.profile && device_.profile->phoneEdition)
         ledCount_ = 2;
     ledOnSince_.resize(ledCount_);
 }

@@ -2,7 +2,6 @@
 
 #include "emulator/devd/PowerService.h"
 #include "emulator/devd/ProcessService.h"
-#include "emulator/device/DeviceProfile.h"
 
 namespace kv::devd {
 
@@ -18,8 +17,8 @@ StatusService::StatusService(DeviceContext& device, ProcessService& processes, P
 Answer<StatusReply> StatusService::handle(const Caller&, const QueryStatus&)
 {
     StatusReply reply;
-    if (const auto profile = kv::emu::readDeviceProfile(device_.deviceDir))
-        reply.profile = profile.value().name;
+    if (device_.profile)
+        reply.profile = device_.profile->name;
     reply.clockMode = device_.clock.mode() == ClockMode::manual ? 1 : 0;
     reply.tickCount = device_.clock.tickCount();
     reply.localTimeMs = device_.clock.localTimeMs();

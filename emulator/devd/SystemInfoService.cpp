@@ -3,7 +3,6 @@
 #include "emulator/devd/MessageService.h"
 #include "emulator/devd/ScreenService.h"
 #include "emulator/devd/WindowManager.h"
-#include "emulator/device/DeviceProfile.h"
 #include "platform/kernel/SystemInfo.h"
 #include "platform/ui/MessageNumbers.h"
 
@@ -23,8 +22,8 @@ SystemInfoService::SystemInfoService(
     , windows_(windows)
     , messages_(messages)
 {
-    if (const auto profile = kv::emu::readDeviceProfile(device_.deviceDir))
-        majorVersion_ = profile.value().platformMajorVersion;
+    if (const auto& profile = device_.profile)
+        majorVersion_ = profile->platformMajorVersion;
 }
 
 Answer<VersionReply> SystemInfoService::handle(const Caller&, const GetVersion&)

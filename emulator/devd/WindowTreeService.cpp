@@ -58,6 +58,8 @@ Answer<EmptyReply> WindowTreeService::handle(const Caller& caller, const ReportW
 
 void WindowTreeService::tick()
 {
+    if (queries_.empty())
+        return;
     const auto now = std::chrono::steady_clock::now();
     std::vector<TreeQuery> expired;
     std::erase_if(queries_, [&](const TreeQuery& query) {

@@ -37,6 +37,16 @@ template<typename Message> std::vector<std::uint8_t> encodePayload(const Message
     return writer.take();
 }
 
+// The same into `buffer`, emptied first with its capacity kept: a caller that keeps one buffer
+// for every message allocates nothing per message once the buffer has grown.
+template<typename Message> void encodePayload(const Message& message, std::vector<std::uint8_t>& buffer)
+{
+    buffer.clear();
+    WireWriter writer(std::move(buffer));
+    writer.put(message);
+    buffer = writer.take();
+}
+
 // Decodes a payload that must hold exactly one Message; the failure says why not.
 template<typename Message>
 std::optional<Message> decodePayload(std::span<const std::uint8_t> payload, std::string& failure)

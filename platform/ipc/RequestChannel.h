@@ -37,12 +37,12 @@ public:
         if (!socket_.valid())
             return std::nullopt;
         const std::uint32_t sequence = ++lastSequence_;
-        const auto payload = encodePayload(request);
+        encodePayload(request, requestBuffer_);
         PacketHeader header;
         header.messageId = Request::id;
         header.sequence = sequence;
-        header.payloadLength = static_cast<std::uint32_t>(payload.size());
-        if (!socket_.send(header, payload))
+        header.payloadLength = static_cast<std::uint32_t>(requestBuffer_.size());
+        if (!socket_.send(header, requestBuffer_))
             return giveUp("cannot send");
         Received received = socket_.receive();
         if (received.status != ReceiveStatus::packet)
@@ -74,6 +74,8 @@ private:
     std::uint32_t lastSequence_ = 0;
     std::string failure_;
     std::vector<UniqueFd> descriptors_;
+    // Kept between calls so that encoding a request allocates nothing once it has grown.
+    std::vector<std::uint8_t> requestBuffer_;
 };
 
 } // namespace kv::ipc

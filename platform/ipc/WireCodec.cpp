@@ -2,10 +2,12 @@
 
 namespace kv::ipc {
 
-void WireWriter::putLittleEndian(std::uint64_t value, int size)
+void WireWriter::putLittleEndian(std::uint64_t value, std::size_t size)
 {
-    for (int i = 0; i < size; ++i)
-        bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes_[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 void WireWriter::put(const std::string& value)
@@ -17,8 +19,12 @@ void WireWriter::put(const std::string& value)
 void WireWriter::put(const std::u16string& value)
 {
     put(static_cast<std::uint32_t>(value.size()));
-    for (char16_t unit : value)
-        put(static_cast<std::uint16_t>(unit));
+    std::size_t at = bytes_.size();
+    bytes_.resize(at + 2 * value.size());
+    for (char16_t unit : value) {
+        bytes_[at++] = static_cast<std::uint8_t>(unit);
+        bytes_[at++] = static_cast<std::uint8_t>(unit >> 8);
+    }
 }
 
 bool WireReader::fail(const char* reason)
@@ -101,12 +107,10 @@ bool WireReader::get(std::u16string& value)
         return false;
     if (length > maxWireItems || std::size_t(length) * 2 > remaining())
         return fail("string longer than payload");
-    value.clear();
-    value.reserve(length);
-    for (std::uint32_t i = 0; i < length; ++i) {
-        std::uint16_t unit = 0;
-        get(unit);
-        value.push_back(static_cast<char16_t>(unit));
+    value.resize(length);
+    for (char16_t& unit : value) {
+        unit = static_cast<char16_t>(bytes_[offset_] | bytes_[offset_ + 1] << 8);
+        offset_ += 2;
     }
     return true;
 }

@@ -34,6 +34,13 @@ inline constexpr std::uint32_t maxWireItems = 16 * 1024;
 
 class WireWriter {
 public:
+    WireWriter() = default;
+    // Writes after what `bytes` already holds, into its existing capacity.
+    explicit WireWriter(std::vector<std::uint8_t> bytes)
+        : bytes_(std::move(bytes))
+    {
+    }
+
     void put(std::uint8_t value) { bytes_.push_back(value); }
     void put(bool value) { put(static_cast<std::uint8_t>(value ? 1 : 0)); }
     void put(std::uint16_t value) { putLittleEndian(value, 2); }
@@ -60,7 +67,7 @@ public:
     std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
 private:
-    void putLittleEndian(std::uint64_t value, int size);
+    void putLittleEndian(std::uint64_t value, std::size_t size);
     std::vector<std::uint8_t> bytes_;
 };
 

@@ -43,6 +43,20 @@ TEST(WireCodec, NestedListsAndStringsRoundTrip)
     EXPECT_EQ(back->systemTimeMs, time.systemTimeMs);
 }
 
+// Senders keep one buffer for every message: a short message after a long one must not carry
+// the long one's tail.
+TEST(WireCodec, AReusedBufferHoldsOnlyTheLatestMessage)
+{
+    ProcessListReply longer;
+    longer.processes.push_back({ 0x42, u"\\Windows\\cprog.exe", u"-n", 3 });
+    std::vector<std::uint8_t> buffer;
+    encodePayload(longer, buffer);
+    EXPECT_EQ(buffer, encodePayload(longer));
+    const CreateProcessReply shorter { 1, 2, 3 };
+    encodePayload(shorter, buffer);
+    EXPECT_EQ(buffer, encodePayload(shorter));
+}
+
 TEST(WireCodec, MalformedPayloadsAreRefused)
 {
     struct Case {
