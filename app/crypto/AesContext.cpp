@@ -38,6 +38,12 @@ bool AesContext::hardwareAvailable()
     return available;
 }
 
+bool AesContext::wideHardwareAvailable()
+{
+    static const bool available = aes::wideHardwareAesAvailable();
+    return available;
+}
+
 void AesContext::setPreferredPath(AesPath path)
 {
     preferredPath.store(path);
@@ -59,7 +65,12 @@ void AesContext::clear()
 void AesContext::choosePath()
 {
     const AesPath wanted = preferredPath.load();
-    path_ = (wanted != AesPath::table && hardwareAvailable()) ? AesPath::hardware : AesPath::table;
+    if (wanted == AesPath::table || !hardwareAvailable())
+        path_ = AesPath::table;
+    else if (wanted != AesPath::hardware && wideHardwareAvailable())
+        path_ = AesPath::wideHardware;
+    else
+        path_ = AesPath::hardware;
 }
 
 bool AesContext::expandKey(const std::uint8_t* key, std::size_t length)
@@ -128,7 +139,7 @@ bool AesContext::encryptBlock(const std::uint8_t* in, std::uint8_t* out) const
 {
     if (!(mode_ & encryptFlag) || rounds_ == 0)
         return false;
-    if (path_ == AesPath::hardware)
+    if (path_ != AesPath::table)
         aes::encryptBlocksWithHardware(hardwareSchedule_.data(), rounds_, in, out, 1);
     else
         aes::encryptBlockWithTables(schedule_.data(), rounds_, in, out);
@@ -139,7 +150,7 @@ bool AesContext::decryptBlock(const std::uint8_t* in, std::uint8_t* out) const
 {
     if (!(mode_ & decryptFlag) || rounds_ == 0)
         return false;
-    if (path_ == AesPath::hardware)
+    if (path_ != AesPath::table)
         aes::decryptBlocksWithHardware(hardwareSchedule_.data(), rounds_, in, out, 1);
     else
         aes::decryptBlockWithTables(schedule_.data(), rounds_, in, out);
@@ -151,7 +162,7 @@ bool AesContext::encryptCbc(
 {
     if (!(mode_ & encryptFlag) || rounds_ == 0)
         return false;
-    if (path_ == AesPath::hardware) {
+    if (path_ != AesPath::table) {
         aes::encryptCbcWithHardware(hardwareSchedule_.data(), rounds_, chain, in, out, blocks);
         return true;
     }
@@ -170,6 +181,10 @@ bool AesContext::decryptCbc(
 {
     if (!(mode_ & decryptFlag) || rounds_ == 0)
         return false;
+    if (path_ == AesPath::wideHardware) {
+        aes::decryptCbcWithWideHardware(hardwareSchedule_.data(), rounds_, chain, in, out, blocks);
+        return true;
+    }
     if (path_ == AesPath::hardware) {
         aes::decryptCbcWithHardware(hardwareSchedule_.data(), rounds_, chain, in, out, blocks);
         return true;

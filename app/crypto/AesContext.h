@@ -10,9 +10,11 @@
 namespace kv {
 
 enum class AesPath {
-    automatic, // the AES instructions when the processor has them, else the tables
+    automatic, // the widest AES instructions the processor has, else the tables
     table,
     hardware,
+    wideHardware, // as hardware, but four blocks per instruction where blocks are independent (CBC
+                  // decryption)
 };
 
 class AesContext {
@@ -47,7 +49,9 @@ public:
     AesPath path() const { return path_; }
 
     static bool hardwareAvailable();
-    // Which path later set-ups take; `hardware` falls back to the tables on processors without it.
+    static bool wideHardwareAvailable();
+    // Which path later set-ups take; `wideHardware` falls back to `hardware`, and that to the
+    // tables, on processors without them.
     // For tests and benchmarks that compare the two.
     static void setPreferredPath(AesPath path);
 

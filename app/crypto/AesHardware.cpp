@@ -7,6 +7,7 @@
 
 // Only these functions use the AES instructions; the rest of the program runs on any x86 processor.
 #define KV_AES_TARGET __attribute__((target("aes,sse4.1")))
+#define KV_AES_WIDE_TARGET __attribute__((target("aes,sse4.1,vaes,avx512f")))
 
 namespace kv::aes {
 
@@ -63,6 +64,13 @@ bool hardwareAesAvailable()
     if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
         return false;
     return (ecx & bit_AES) != 0 && (ecx & bit_SSE4_1) != 0;
+}
+
+bool wideHardwareAesAvailable()
+{
+    // The compiler's run-time check also asks the operating system whether it keeps the
+    // 512-bit registers across task switches.
+    return hardwareAesAvailable() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vaes");
 }
 
 KV_AES_TARGET void encryptBlocksWithHardware(
@@ -127,6 +135,47 @@ KV_AES_TARGET void decryptCbcWithHardware(const std::uint8_t* schedule, int roun
     store(chain, previous);
 }
 
+// Four blocks per instruction (VAES on 512-bit registers): four registers keep sixteen blocks
+// in flight, twice the narrow path's, with a quarter of the instructions.
+KV_AES_WIDE_TARGET void decryptCbcWithWideHardware(const std::uint8_t* schedule, int rounds,
+    std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks)
+{
+    constexpr std::size_t registers = 4;
+    constexpr std::size_t groupBlocks = 4 * registers;
+    __m512i keys[maxRounds + 1];
+    for (int i = 0; i <= rounds; ++i)
+        keys[i] = _mm512_maskz_broadcast_i32x4(
+            0xFFFF, _mm_load_si128(reinterpret_cast<const __m128i*>(schedule + 16 * i)));
+    // The ciphertext block before the group, in the top lane.
+    __m512i previous = _mm512_inserti32x4(_mm512_setzero_si512(), load(chain), 3);
+    std::size_t i = 0;
+    for (; i + groupBlocks <= blocks; i += groupBlocks) {
+        __m512i cipher[registers];
+        __m512i state[registers];
+        for (std::size_t r = 0; r < registers; ++r) {
+            cipher[r] = _mm512_loadu_si512(in + 16 * (i + 4 * r));
+            state[r] = _mm512_xor_si512(cipher[r], keys[0]);
+        }
+        for (int round = 1; round < rounds; ++round) {
+            for (std::size_t r = 0; r < registers; ++r)
+                state[r] = _mm512_aesdec_epi128(state[r], keys[round]);
+        }
+        for (std::size_t r = 0; r < registers; ++r) {
+            // Each block's predecessor: the register's blocks moved up one lane, the block
+            // before them entering at the bottom.
+            const __m512i before
+                = _mm512_maskz_alignr_epi64(0xFF, cipher[r], r == 0 ? previous : cipher[r - 1], 6);
+            state[r] = _mm512_xor_si512(_mm512_aesdeclast_epi128(state[r], keys[rounds]), before);
+        }
+        // Every input block of this group is already in registers, so writing in place is safe.
+        for (std::size_t r = 0; r < registers; ++r)
+            _mm512_storeu_si512(out + 16 * (i + 4 * r), state[r]);
+        previous = cipher[registers - 1];
+    }
+    store(chain, _mm512_maskz_extracti32x4_epi32(0xF, previous, 3));
+    decryptCbcWithHardware(schedule, rounds, chain, in + 16 * i, out + 16 * i, blocks - i);
+}
+
 } // namespace kv::aes
 
 #else
@@ -136,6 +185,11 @@ KV_AES_TARGET void decryptCbcWithHardware(const std::uint8_t* schedule, int roun
 namespace kv::aes {
 
 bool hardwareAesAvailable()
+{
+    return false;
+}
+
+bool wideHardwareAesAvailable()
 {
     return false;
 }
@@ -155,6 +209,11 @@ void encryptCbcWithHardware(
     std::abort();
 }
 void decryptCbcWithHardware(
+    const std::uint8_t*, int, std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t)
+{
+    std::abort();
+}
+void decryptCbcWithWideHardware(
     const std::uint8_t*, int, std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t)
 {
     std::abort();

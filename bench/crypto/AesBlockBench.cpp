@@ -20,6 +20,10 @@ bool choosePath(benchmark::State& state, kv::AesPath path)
         state.SkipWithError("processor has no AES instructions");
         return false;
     }
+    if (path == kv::AesPath::wideHardware && !kv::AesContext::wideHardwareAvailable()) {
+        state.SkipWithError("processor has no AES instructions on 512-bit registers");
+        return false;
+    }
     kv::AesContext::setPreferredPath(path);
     return true;
 }
@@ -67,6 +71,7 @@ BENCHMARK_CAPTURE(cbc, tables_encrypt, kv::AesPath::table, true);
 BENCHMARK_CAPTURE(cbc, tables_decrypt, kv::AesPath::table, false);
 BENCHMARK_CAPTURE(cbc, instructions_encrypt, kv::AesPath::hardware, true);
 BENCHMARK_CAPTURE(cbc, instructions_decrypt, kv::AesPath::hardware, false);
+BENCHMARK_CAPTURE(cbc, wide_instructions_decrypt, kv::AesPath::wideHardware, false);
 
 } // namespace
 

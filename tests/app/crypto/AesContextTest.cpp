@@ -42,6 +42,8 @@ namespace {
         {
             if (GetParam() == AesPath::hardware && !AesContext::hardwareAvailable())
                 GTEST_SKIP() << "processor has no AES instructions";
+            if (GetParam() == AesPath::wideHardware && !AesContext::wideHardwareAvailable())
+                GTEST_SKIP() << "processor has no AES instructions on 512-bit registers";
             AesContext::setPreferredPath(GetParam());
         }
         void TearDown() override { AesContext::setPreferredPath(AesPath::automatic); }
@@ -112,8 +114,8 @@ namespace {
         EXPECT_FALSE(encryptor.encryptBlock(input.data(), out.data()));
     }
 
-    // NIST SP 800-38A F.2.5: CBC-AES256, four blocks. Checks the chaining and the eight-block
-    // decryption groups (the message is repeated to get past one group).
+    // NIST SP 800-38A F.2.5: CBC-AES256, four blocks. Checks the chaining and the eight- and
+    // sixteen-block decryption groups (the message is repeated to get past one group).
     TEST_P(AesPathTest, CbcMatchesPublishedVectorWholeAndInPieces)
     {
         const auto key = fromHex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
@@ -130,29 +132,37 @@ namespace {
         EXPECT_EQ(out, cipher);
         EXPECT_EQ(chain, std::vector<std::uint8_t>(cipher.end() - 16, cipher.end()));
 
-        // 20 blocks: the four vector blocks as ciphertext five times, decrypted in place in one call
-        // and, separately, block by block; both must agree.
-        std::vector<std::uint8_t> longCipher;
-        for (int i = 0; i < 5; ++i)
-            longCipher.insert(longCipher.end(), cipher.begin(), cipher.end());
+        // 40 blocks: the four vector blocks as ciphertext, then 36 blocks all different, decrypted
+        // in place in one call and, separately, block by block; both must agree.
+        std::vector<std::uint8_t> longCipher = cipher;
+        for (std::size_t i = 0; i < 36 * 16; ++i)
+            longCipher.push_back(static_cast<std::uint8_t>(i * 7 + (i >> 4)));
         AesContext decryptor;
         ASSERT_TRUE(decryptor.setDecryptKey(key.data(), key.size()));
         std::vector<std::uint8_t> whole = longCipher;
         chain = iv;
-        ASSERT_TRUE(decryptor.decryptCbc(chain.data(), whole.data(), whole.data(), 20));
+        ASSERT_TRUE(decryptor.decryptCbc(chain.data(), whole.data(), whole.data(), 40));
         EXPECT_EQ(std::vector<std::uint8_t>(whole.begin(), whole.begin() + 64), plain);
         std::vector<std::uint8_t> pieces(longCipher.size());
         std::vector<std::uint8_t> pieceChain = iv;
-        for (std::size_t block = 0; block < 20; ++block)
+        for (std::size_t block = 0; block < 40; ++block)
             ASSERT_TRUE(
                 decryptor.decryptCbc(pieceChain.data(), &longCipher[16 * block], &pieces[16 * block], 1));
         EXPECT_EQ(pieces, whole);
         EXPECT_EQ(pieceChain, chain);
     }
 
-    INSTANTIATE_TEST_SUITE_P(BothPaths, AesPathTest, ::testing::Values(AesPath::table, AesPath::hardware),
+    INSTANTIATE_TEST_SUITE_P(EveryPath, AesPathTest,
+        ::testing::Values(AesPath::table, AesPath::hardware, AesPath::wideHardware),
         [](const ::testing::TestParamInfo<AesPath>& param) {
-            return param.param == AesPath::table ? std::string("Tables") : std::string("Instructions");
+            switch (param.param) {
+            case AesPath::table:
+                return std::string("Tables");
+            case AesPath::hardware:
+                return std::string("Instructions");
+            default:
+                return std::string("WideInstructions");
+            }
         });
 
     TEST(DeriveFileKey, DigestThenTheSameFillerForEveryDigest)
