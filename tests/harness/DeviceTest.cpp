@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -212,17 +213,34 @@ std::vector<std::string> DeviceTest::deviceFileLines(std::u16string_view deviceP
     return lines;
 }
 
-std::optional<emu::WindowSummary> DeviceTest::findWindow(std::u16string_view title)
-{
-    auto list = control_->windows();
-    if (!list) {
-        ADD_FAILURE() << "windows: " << list.error();
+namespace {
+
+    std::optional<emu::WindowSummary> firstListedWindow(
+        emu::DeviceControl& control, const std::function<bool(const emu::WindowSummary&)>& matches)
+    {
+        auto list = control.windows();
+        if (!list) {
+            ADD_FAILURE() << "windows: " << list.error();
+            return std::nullopt;
+        }
+        for (const emu::WindowSummary& window : list.value())
+            if (matches(window))
+                return window;
         return std::nullopt;
     }
-    for (const emu::WindowSummary& window : list.value())
-        if (window.title == title)
-            return window;
-    return std::nullopt;
+
+} // namespace
+
+std::optional<emu::WindowSummary> DeviceTest::findWindow(std::u16string_view title)
+{
+    return firstListedWindow(
+        *control_, [&](const emu::WindowSummary& window) { return window.title == title; });
+}
+
+std::optional<emu::WindowSummary> DeviceTest::findWindowOfClass(std::u16string_view className)
+{
+    return firstListedWindow(
+        *control_, [&](const emu::WindowSummary& window) { return window.className == className; });
 }
 
 std::vector<emu::WindowNode> DeviceTest::controlTree(std::u16string_view title)

@@ -49,9 +49,11 @@ protected:
     std::vector<emu::ProcessInfo> processes();
     bool isRunning(std::uint32_t pid);
 
-    // Screens: top-level windows by exact title, their controls by id from the owner's window tree,
-    // and input that settles the device before it returns. Each records devd's reason on failure.
+    // Screens: top-level windows by exact title or by class (the first listed, shown or not), their
+    // controls by id from the owner's window tree, and input that settles the device before it
+    // returns. Each records devd's reason on failure.
     std::optional<emu::WindowSummary> findWindow(std::u16string_view title);
+    std::optional<emu::WindowSummary> findWindowOfClass(std::u16string_view className);
     std::vector<emu::WindowNode> controlTree(std::u16string_view title);
     std::optional<emu::WindowNode> findControl(std::u16string_view title, std::uint32_t controlId);
     bool tapControl(std::u16string_view title, std::uint32_t controlId);

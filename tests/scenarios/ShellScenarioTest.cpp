@@ -33,21 +33,9 @@ namespace {
     protected:
         bool bootsWithShell() const override { return true; }
 
-        std::optional<emu::WindowSummary> windowOfClass(std::u16string_view className)
-        {
-            auto list = device().windows();
-            EXPECT_TRUE(list) << list.error();
-            if (!list)
-                return std::nullopt;
-            for (const auto& entry : list.value())
-                if (entry.className == className)
-                    return entry;
-            return std::nullopt;
-        }
-
         bool panelUp()
         {
-            const auto panel = windowOfClass(shell::inputPanelClass);
+            const auto panel = findWindowOfClass(shell::inputPanelClass);
             EXPECT_TRUE(panel) << "no input panel";
             return panel && panel->visible;
         }
@@ -114,15 +102,15 @@ namespace {
 
     TEST_F(ShellTest, FactoryDeviceBootsToTheTodayScreenWithTaskBarStartIconAndInputButton)
     {
-        const auto desktop = windowOfClass(shell::desktopClass);
-        const auto taskBar = windowOfClass(shell::taskBarClass);
-        const auto button = windowOfClass(shell::inputButtonClass);
+        const auto desktop = findWindowOfClass(shell::desktopClass);
+        const auto taskBar = findWindowOfClass(shell::taskBarClass);
+        const auto button = findWindowOfClass(shell::inputButtonClass);
         ASSERT_TRUE(desktop && taskBar && button);
         EXPECT_TRUE(desktop->foreground);
         EXPECT_TRUE(desktop->visible && taskBar->visible && button->visible);
         EXPECT_TRUE(taskBar->topMost && button->topMost);
         EXPECT_FALSE(panelUp());
-        EXPECT_TRUE(windowOfClass(u"SyncWindowClass")) << "the sync window runs from boot";
+        EXPECT_TRUE(findWindowOfClass(u"SyncWindowClass")) << "the sync window runs from boot";
 
         // 192 dpi: the bars are 52 pixels high; the start icon is the orange tile at the left.
         const rom::ShellLayout layout = rom::ShellLayout::forScreen(480, 640, 192);
@@ -149,7 +137,7 @@ namespace {
 
     TEST_F(ShellTest, InputButtonTapsToggleThePanelUntilItsProcedureIsReplaced)
     {
-        const auto button = windowOfClass(shell::inputButtonClass);
+        const auto button = findWindowOfClass(shell::inputButtonClass);
         ASSERT_TRUE(button);
         ASSERT_TRUE(tapCentre(*button));
         EXPECT_TRUE(panelUp());
@@ -172,10 +160,10 @@ namespace {
     {
         ASSERT_TRUE(pushProgram(programs / "WindowProbe", u"\\Windows\\WindowProbe.exe"));
         ASSERT_TRUE(run(u"\\Windows\\WindowProbe.exe", u"window EDIT at 0 60 480 300") && sync());
-        const auto button = windowOfClass(shell::inputButtonClass);
+        const auto button = findWindowOfClass(shell::inputButtonClass);
         ASSERT_TRUE(button && tapCentre(*button) && panelUp());
 
-        const auto panel = windowOfClass(shell::inputPanelClass);
+        const auto panel = findWindowOfClass(shell::inputPanelClass);
         ASSERT_TRUE(panel);
         const auto keys = rom::keyboardKeys(rom::ShellLayout::forScreen(480, 640, 192).keyboard);
         auto tapKey = [&](rom::KeyKind kind, char16_t character) {
@@ -239,11 +227,11 @@ namespace {
 
     TEST_F(ShellTest, FullScreenWindowHidesTheBarsAlsoUnderItsMessageBoxAndTheyReturnWhenItCloses)
     {
-        const auto button = windowOfClass(shell::inputButtonClass);
+        const auto button = findWindowOfClass(shell::inputButtonClass);
         ASSERT_TRUE(button && tapCentre(*button) && panelUp());
         auto barsShown = [&] {
-            const auto taskBar = windowOfClass(shell::taskBarClass);
-            const auto inputButton = windowOfClass(shell::inputButtonClass);
+            const auto taskBar = findWindowOfClass(shell::taskBarClass);
+            const auto inputButton = findWindowOfClass(shell::inputButtonClass);
             EXPECT_TRUE(taskBar && inputButton);
             EXPECT_EQ(taskBar && taskBar->visible, inputButton && inputButton->visible)
                 << "the probe asks for both at once";
@@ -301,7 +289,7 @@ namespace {
         ASSERT_EQ(waitForExit(*pid), 0);
         ASSERT_TRUE(sync());
         EXPECT_FALSE(findReminder());
-        const auto desktop = windowOfClass(shell::desktopClass);
+        const auto desktop = findWindowOfClass(shell::desktopClass);
         ASSERT_TRUE(desktop);
         EXPECT_TRUE(desktop->foreground) << "the Today screen is in front again";
 
@@ -346,7 +334,7 @@ namespace {
         ASSERT_TRUE(pushProgram(programs / "ServiceProbe", u"\\Windows\\ServiceProbe.exe"));
         ASSERT_TRUE(writeDeviceFile(
             u"\\Windows\\StartUp\\Probe.lnk", shell::shortcutText(u"\\Windows\\ServiceProbe.exe idle")));
-        const auto before = windowOfClass(shell::taskBarClass);
+        const auto before = findWindowOfClass(shell::taskBarClass);
         ASSERT_TRUE(before);
 
         ASSERT_TRUE(device().reset(false));
@@ -354,10 +342,10 @@ namespace {
         const auto lines = deviceFileLines(u"\\ServiceProbe.log");
         ASSERT_FALSE(lines.empty()) << "the StartUp shortcut did not run";
         EXPECT_EQ(lines.front(), "started idle");
-        const auto after = windowOfClass(shell::taskBarClass);
+        const auto after = findWindowOfClass(shell::taskBarClass);
         ASSERT_TRUE(after) << "the shell comes back with the boot";
         EXPECT_NE(after->id, before->id);
-        const auto desktop = windowOfClass(shell::desktopClass);
+        const auto desktop = findWindowOfClass(shell::desktopClass);
         ASSERT_TRUE(desktop);
         EXPECT_TRUE(desktop->visible);
     }
@@ -376,7 +364,7 @@ namespace {
 
     TEST_F(ShellTest, PlatformOwnBluetoothStackHasNoTray)
     {
-        EXPECT_FALSE(windowOfClass(u"WCE_BTTRAY"));
+        EXPECT_FALSE(findWindowOfClass(u"WCE_BTTRAY"));
         EXPECT_FALSE(readDeviceFile(u"\\Windows\\bttray.exe"));
     }
 
@@ -387,7 +375,7 @@ namespace {
 
     TEST_F(TrayStackTest, TrayAnswersTheStackMessagesAndSwitchesTheRadio)
     {
-        ASSERT_TRUE(windowOfClass(u"WCE_BTTRAY"));
+        ASSERT_TRUE(findWindowOfClass(u"WCE_BTTRAY"));
         const auto pid = probe(u"bluetooth");
         ASSERT_TRUE(pid);
         ASSERT_EQ(waitForExit(*pid), 0);

@@ -45,17 +45,6 @@ namespace {
 
         std::vector<std::string> journal() { return deviceFileLines(u"\\SkinProbe.log"); }
 
-        std::optional<emu::WindowSummary> windowOfClass(std::u16string_view className)
-        {
-            auto list = device().windows();
-            if (!list)
-                return std::nullopt;
-            for (const auto& entry : list.value())
-                if (entry.className == className)
-                    return entry;
-            return std::nullopt;
-        }
-
         gfx::Bitmap screen(const std::string& name)
         {
             const fs::path file = deviceDir() / (name + ".png");
@@ -95,15 +84,15 @@ namespace {
         EXPECT_EQ(dialog->height, 640);
         EXPECT_TRUE(dialog->topMost);
         EXPECT_TRUE(dialog->foreground);
-        const auto taskBar = windowOfClass(shell::taskBarClass);
+        const auto taskBar = findWindowOfClass(shell::taskBarClass);
         ASSERT_TRUE(taskBar);
         EXPECT_FALSE(taskBar->visible);
-        const auto inputButton = windowOfClass(shell::inputButtonClass);
+        const auto inputButton = findWindowOfClass(shell::inputButtonClass);
         ASSERT_TRUE(inputButton);
         EXPECT_TRUE(inputButton->visible) << "asked to keep the input-panel button";
 
         ASSERT_TRUE(tapControl(probeTitle, cancelId));
-        const auto afterwards = windowOfClass(shell::taskBarClass);
+        const auto afterwards = findWindowOfClass(shell::taskBarClass);
         ASSERT_TRUE(afterwards);
         EXPECT_TRUE(afterwards->visible) << "the bars come back with the dialog gone";
     }
@@ -111,13 +100,13 @@ namespace {
     TEST_F(SkinShellTest, CommandBarSitsBelowTheDialogAndItsInputButtonTogglesThePanel)
     {
         ASSERT_TRUE(probe(u"bar"));
-        const auto bar = windowOfClass(ui::commandBarClass);
+        const auto bar = findWindowOfClass(ui::commandBarClass);
         const auto dialog = findWindow(probeTitle);
         ASSERT_TRUE(bar && dialog);
         EXPECT_TRUE(bar->visible);
         EXPECT_EQ(bar->y + bar->height, 640);
         EXPECT_EQ(dialog->height, bar->y) << "the dialog ends where the bar begins";
-        const auto shellButton = windowOfClass(shell::inputButtonClass);
+        const auto shellButton = findWindowOfClass(shell::inputButtonClass);
         ASSERT_TRUE(shellButton);
         EXPECT_FALSE(shellButton->visible) << "the bar's own input-panel button replaces the shell's";
         // At 192 dpi: Save and Cancel 124 wide, the input-panel button 42, the spacer the rest
@@ -133,14 +122,14 @@ namespace {
         EXPECT_EQ(widths[65], 480 - 6 - 52 - 2 * 124);
 
         ASSERT_TRUE(device().tapControl(bar->id, 32771) && sync());
-        const auto panel = windowOfClass(shell::inputPanelClass);
+        const auto panel = findWindowOfClass(shell::inputPanelClass);
         ASSERT_TRUE(panel);
         EXPECT_TRUE(panel->visible);
         auto lines = journal();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "input panel up"), 1);
 
         ASSERT_TRUE(device().tapControl(bar->id, 32771) && sync());
-        EXPECT_FALSE(windowOfClass(shell::inputPanelClass)->visible);
+        EXPECT_FALSE(findWindowOfClass(shell::inputPanelClass)->visible);
         ASSERT_TRUE(device().tapControl(bar->id, 1007) && sync());
         lines = journal();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "input panel up"), 1) << "only when it came up";
@@ -279,7 +268,7 @@ namespace {
     {
         turn();
         ASSERT_TRUE(probe(u"wait Encrypting_files..."));
-        EXPECT_TRUE(windowOfClass(u"WaitCursor")) << "the wait cursor shows with the notice";
+        EXPECT_TRUE(findWindowOfClass(u"WaitCursor")) << "the wait cursor shows with the notice";
         EXPECT_TRUE(screenMatchesGolden(device(), deviceDir(), "wait-notice-" + GetParam().name));
     }
 

@@ -41,20 +41,9 @@ namespace {
 
         int s(int logical) const { return logical * GetParam().scale; }
 
-        std::optional<emu::WindowSummary> windowOfClass(std::u16string_view className)
-        {
-            auto list = device().windows();
-            EXPECT_TRUE(list) << list.error();
-            if (list)
-                for (const auto& entry : list.value())
-                    if (entry.className == className)
-                        return entry;
-            return std::nullopt;
-        }
-
         bool tapStartIcon()
         {
-            const auto bar = windowOfClass(shell::taskBarClass);
+            const auto bar = findWindowOfClass(shell::taskBarClass);
             EXPECT_TRUE(bar) << "no task bar";
             return bar && device().tap(bar->x + bar->height / 2, bar->y + bar->height / 2) && sync();
         }
@@ -63,7 +52,7 @@ namespace {
         {
             if (!tapStartIcon())
                 return std::nullopt;
-            auto menu = windowOfClass(shell::startMenuClass);
+            auto menu = findWindowOfClass(shell::startMenuClass);
             EXPECT_TRUE(menu) << "the start icon opened no menu";
             return menu;
         }
@@ -205,20 +194,20 @@ namespace {
         // The start icon closes the menu it opened.
         ASSERT_TRUE(openStartMenu());
         ASSERT_TRUE(tapStartIcon());
-        EXPECT_FALSE(windowOfClass(shell::startMenuClass));
+        EXPECT_FALSE(findWindowOfClass(shell::startMenuClass));
 
         auto menu = openStartMenu();
         ASSERT_TRUE(menu);
         ASSERT_TRUE(tapRow(*menu, 0));
-        EXPECT_FALSE(windowOfClass(shell::startMenuClass));
-        const auto desktop = windowOfClass(shell::desktopClass);
+        EXPECT_FALSE(findWindowOfClass(shell::startMenuClass));
+        const auto desktop = findWindowOfClass(shell::desktopClass);
         ASSERT_TRUE(desktop);
         EXPECT_TRUE(desktop->foreground);
 
         menu = openStartMenu();
         ASSERT_TRUE(menu);
         ASSERT_TRUE(tapRow(*menu, 1));
-        EXPECT_FALSE(windowOfClass(shell::startMenuClass));
+        EXPECT_FALSE(findWindowOfClass(shell::startMenuClass));
         const auto running = processes();
         EXPECT_TRUE(std::any_of(running.begin(), running.end(), [](const emu::ProcessInfo& process) {
             return process.modulePath == launcherPath;
@@ -230,7 +219,7 @@ namespace {
         ASSERT_TRUE(openStartMenu());
         ASSERT_TRUE(device().rotate(emu::DeviceControl::Orientation::landscape));
         ASSERT_TRUE(sync());
-        EXPECT_FALSE(windowOfClass(shell::startMenuClass));
+        EXPECT_FALSE(findWindowOfClass(shell::startMenuClass));
         const auto menu = openStartMenu();
         ASSERT_TRUE(menu);
         EXPECT_EQ(menu->height, s(4) + s(24)) << "only Today without a programs folder";
