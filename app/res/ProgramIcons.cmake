@@ -4,6 +4,8 @@
 # (small and large icons at 96 and 192 dpi), its transparent areas in the skin's key colour and
 # its soft edges flattened over the matte (RRGGBB, the colour the icon is expected to lie on),
 # packed by kv-icon-pack and added to the linked program as the section ".kvicons".
+# Included by every folder whose programs carry icons (the function must be known before them).
+include_guard(GLOBAL)
 set(KV_PROGRAM_ICON_SOURCES "${CMAKE_CURRENT_LIST_DIR}/skin" CACHE INTERNAL "")
 
 function(kv_add_program_icons)

@@ -119,6 +119,10 @@ ControlStatus stagePackage(const fs::path& description, const shell::PackageDesc
     std::vector<std::u16string> devicePaths = package.folders;
     for (const shell::PackageFile& file : package.files)
         devicePaths.push_back(file.devicePath);
+    for (const shell::PackageShortcut& shortcut : package.shortcuts) {
+        devicePaths.push_back(shortcut.program);
+        devicePaths.push_back(shortcut.devicePath);
+    }
     for (const std::u16string& path : devicePaths) {
         if (!kernel::resolveDevicePath(path))
             return ControlStatus::failure(

@@ -17,10 +17,13 @@ namespace {
 
     namespace fs = std::filesystem;
 
-    // The object store's standard folders, parents first.
-    constexpr std::array<const char*, 4> standardFolders = {
+    // The object store's standard folders, parents first. The Start menu lists its Programs
+    // folder, where installed packages put their shortcuts.
+    constexpr std::array<const char*, 6> standardFolders = {
         "Windows",
         "Windows/StartUp",
+        "Windows/Start Menu",
+        "Windows/Start Menu/Programs",
         "Program Files",
         "My Documents",
     };

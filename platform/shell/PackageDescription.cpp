@@ -4,6 +4,7 @@
 #include "platform/kernel/TextConversion.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kv::shell {
 
@@ -72,9 +73,11 @@ namespace {
                 return addFolder(rest);
             if (keyword == "file")
                 return addFile(rest);
+            if (keyword == "shortcut")
+                return addShortcut(rest);
             if (keyword == "setup")
                 return setSetup(rest);
-            fail("unknown entry '" + std::string(keyword) + "' (package, folder, file or setup)");
+            fail("unknown entry '" + std::string(keyword) + "' (package, folder, file, shortcut or setup)");
         }
 
         void parseName(std::string_view name)
@@ -114,17 +117,44 @@ namespace {
                 package_.folders.push_back(std::move(path));
         }
 
-        void addFile(std::string_view text)
+        // The two sides of `FROM -> TO`; nullopt when there is no arrow or nothing before it.
+        static std::optional<std::pair<std::string_view, std::string_view>> arrowSides(std::string_view text)
         {
             const std::size_t arrow = text.find(fileArrow);
-            if (arrow == std::string_view::npos)
+            if (arrow == std::string_view::npos || trimmed(text.substr(0, arrow)).empty())
+                return std::nullopt;
+            return std::pair { trimmed(text.substr(0, arrow)),
+                trimmed(text.substr(arrow + fileArrow.size())) };
+        }
+
+        void addFile(std::string_view text)
+        {
+            const auto sides = arrowSides(text);
+            if (!sides)
                 return fail("a file entry is 'file SOURCE -> DEVICE-PATH'");
-            const std::string_view source = trimmed(text.substr(0, arrow));
-            if (source.empty())
-                return fail("a file entry without a source");
-            PackageFile file { std::string(source), {} };
-            if (claimDevicePath(trimmed(text.substr(arrow + fileArrow.size())), file.devicePath))
+            PackageFile file { std::string(sides->first), {} };
+            if (claimDevicePath(sides->second, file.devicePath))
                 package_.files.push_back(std::move(file));
+        }
+
+        // The shell lists and starts only .lnk files as shortcuts.
+        void addShortcut(std::string_view text)
+        {
+            const auto sides = arrowSides(text);
+            if (!sides)
+                return fail("a shortcut entry is 'shortcut PROGRAM -> DEVICE-PATH.lnk'");
+            PackageShortcut shortcut { kernel::toUtf16(sides->first), {} };
+            if (!shortcut.program.starts_with(u'\\') || shortcut.program.ends_with(u'\\'))
+                return fail(
+                    "shortcut program '" + std::string(sides->first) + "' is not a device path below \\");
+            if (!claimDevicePath(sides->second, shortcut.devicePath))
+                return;
+            const std::u16string_view path = shortcut.devicePath;
+            const std::u16string_view name = path.substr(path.rfind(u'\\') + 1);
+            if (name.size() <= 4
+                || !kernel::detail::equalsIgnoringCase(name.substr(name.size() - 4), u".lnk"))
+                return fail("shortcut '" + std::string(sides->second) + "' must end in .lnk");
+            package_.shortcuts.push_back(std::move(shortcut));
         }
 
         void setSetup(std::string_view source)
@@ -154,6 +184,9 @@ std::string packageDescriptionText(const PackageDescription& package)
         text += "folder " + kernel::toUtf8(folder) + "\n";
     for (const PackageFile& file : package.files)
         text += "file " + file.source + std::string(fileArrow) + kernel::toUtf8(file.devicePath) + "\n";
+    for (const PackageShortcut& shortcut : package.shortcuts)
+        text += "shortcut " + kernel::toUtf8(shortcut.program) + std::string(fileArrow)
+            + kernel::toUtf8(shortcut.devicePath) + "\n";
     if (package.setupLibrary)
         text += "setup " + *package.setupLibrary + "\n";
     return text;

@@ -2,8 +2,10 @@
 
 #include "platform/kernel/AnsiCodePage.h"
 #include "platform/kernel/DeviceFiles.h"
+#include "platform/kernel/ExclusiveTempFile.h"
 
 #include <charconv>
+#include <sys/stat.h>
 
 namespace kv::shell {
 
@@ -52,11 +54,24 @@ ShortcutTarget splitShortcutTarget(std::u16string_view target)
     return { std::u16string(target.substr(0, blank)), trimmed(target.substr(blank + 1)) };
 }
 
+std::u16string joinShortcutTarget(const ShortcutTarget& target)
+{
+    std::u16string text
+        = target.program.find(u' ') == std::u16string::npos ? target.program : u"\"" + target.program + u"\"";
+    if (!target.arguments.empty())
+        text += u" " + target.arguments;
+    return text;
+}
+
 bool writeShortcut(std::u16string_view shortcutPath, std::u16string_view target)
 {
     const std::string text = shortcutText(target);
-    auto stream = kernel::Stream::open(shortcutPath, "wb");
-    return stream && stream->write(text.data(), text.size()) == text.size() && stream->close();
+    const auto host = kernel::resolveDevicePath(shortcutPath);
+    if (!host || host->filename().empty())
+        return false;
+    return kernel::replaceFileContent(kernel::OpenedFolder::open(host->parent_path()),
+        host->filename().string(), { reinterpret_cast<const std::uint8_t*>(text.data()), text.size() },
+        S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
 }
 
 std::optional<std::u16string> readShortcut(std::u16string_view shortcutPath)

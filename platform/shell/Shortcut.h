@@ -23,8 +23,13 @@ std::string shortcutText(std::u16string_view target);
 std::optional<std::u16string> parseShortcutText(std::string_view content);
 // Splits a target text into the program path and its arguments.
 ShortcutTarget splitShortcutTarget(std::u16string_view target);
+// The target text for a program and its arguments: the path in double quotes when it holds a
+// blank, then a blank and the arguments when there are any.
+std::u16string joinShortcutTarget(const ShortcutTarget& target);
 
-// Writes the shortcut file at a device path, replacing one that is there; false when it cannot.
+// Writes the shortcut file at a device path, replacing a file that is there (not a read-only one
+// or a folder), through an exclusive temporary file in the resolved folder, so a link at the path
+// is never followed; false when it cannot.
 bool writeShortcut(std::u16string_view shortcutPath, std::u16string_view target);
 // The target text of the shortcut file at a device path.
 std::optional<std::u16string> readShortcut(std::u16string_view shortcutPath);

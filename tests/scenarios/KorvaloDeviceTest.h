@@ -7,8 +7,10 @@
 #include "tests/harness/DeviceTest.h"
 
 #include "app/crypto/EncryptionList.h"
+#include "emulator/control/PackageInstall.h"
 #include "platform/kernel/DeviceFiles.h"
 #include "platform/kernel/Registry.h"
+#include "platform/ui/ControlNumbers.h"
 
 #include <chrono>
 #include <filesystem>
@@ -50,6 +52,33 @@ protected:
         ASSERT_TRUE(pushProgram(suite / "KV_ShutDown.exe", shutDownPath));
         ASSERT_TRUE(pushProgram(suite / "KV_Lock-n-Shut.exe", lockAndShutPath));
         ASSERT_TRUE(pushProgram(factoryDigest, u"\\Windows\\Config.bin"));
+    }
+
+    // Installs the suite's package as `devctl install` does.
+    emu::ControlStatus installSuite()
+    {
+        const std::filesystem::path description = emu::suitePackageDescription();
+        auto package = emu::readPackageDescription(description);
+        if (!package)
+            return emu::ControlStatus::failure(package.error());
+        return emu::installPackage(device(), description, package.value());
+    }
+
+    // Removes the suite, answering the setup library's "save settings?" question with `answer`.
+    void uninstallSuite(int answer)
+    {
+        auto pid = emu::startInstaller(device(), emu::InstallerVerb::uninstall, u"Korvalo");
+        ASSERT_TRUE(pid) << pid.error();
+        auto waiting = emu::finishInstaller(device(), pid.value());
+        ASSERT_FALSE(waiting) << "the removal did not ask whether to save the settings";
+        const auto box = findWindow(u"Uninstall");
+        ASSERT_TRUE(box);
+        const auto text = findControl(u"Uninstall", ui::idStatic);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text, u"Do you want to save settings?");
+        ASSERT_TRUE(tapControl(u"Uninstall", static_cast<std::uint32_t>(answer)));
+        auto done = emu::finishInstaller(device(), pid.value());
+        ASSERT_TRUE(done) << done.error();
     }
 
     void writeSetting(std::u16string_view name, std::u16string_view text)

@@ -2,12 +2,10 @@
 // carry (the generic program icon for a file without one, a damaged one or no program at all), and
 // what a tap on a row does.
 
-#include "platform/gfx/ImageDecoder.h"
+#include "tests/scenarios/StartMenuFixture.h"
+
 #include "platform/kernel/DeviceFiles.h"
-#include "platform/shell/ShellWindows.h"
 #include "platform/shell/Shortcut.h"
-#include "platform/shell/SystemImageList.h"
-#include "tests/harness/DeviceTest.h"
 
 #include <algorithm>
 #include <fstream>
@@ -20,53 +18,10 @@ namespace {
     using namespace std::chrono_literals;
 
     const fs::path suite = fs::path(KV_BINARY_DIR) / "suite";
-    constexpr gfx::ColorRef menuBackground = 0xFFFFFF;
-    constexpr gfx::ColorRef logoKey = 0x7B7B00;
     constexpr std::u16string_view launcherPath = u"\\Program Files\\Korvalo\\KV_Lock-n-Shut.exe";
 
-    struct Profile {
-        std::string name;
-        int scale; // device pixels per 96-dpi unit
-    };
-
-    void PrintTo(const Profile& profile, std::ostream* out)
-    {
-        *out << profile.name;
-    }
-
-    class StartMenuTest : public DeviceTest, public ::testing::WithParamInterface<Profile> {
+    class StartMenuTest : public StartMenuFixture<DeviceTest> {
     protected:
-        std::string profileName() const override { return GetParam().name; }
-        bool bootsWithShell() const override { return true; }
-
-        int s(int logical) const { return logical * GetParam().scale; }
-
-        bool tapStartIcon()
-        {
-            const auto bar = findWindowOfClass(shell::taskBarClass);
-            EXPECT_TRUE(bar) << "no task bar";
-            return bar && device().tap(bar->x + bar->height / 2, bar->y + bar->height / 2) && sync();
-        }
-
-        std::optional<emu::WindowSummary> openStartMenu()
-        {
-            if (!tapStartIcon())
-                return std::nullopt;
-            auto menu = findWindowOfClass(shell::startMenuClass);
-            EXPECT_TRUE(menu) << "the start icon opened no menu";
-            return menu;
-        }
-
-        gfx::Point iconOrigin(const emu::WindowSummary& menu, int row) const
-        {
-            return { menu.x + s(6), menu.y + s(2) + row * s(24) + s(4) };
-        }
-
-        bool tapRow(const emu::WindowSummary& menu, int row)
-        {
-            return device().tap(menu.x + s(60), menu.y + s(2) + row * s(24) + s(12)) && sync();
-        }
-
         void writeShortcut(std::u16string_view name, std::u16string_view target)
         {
             const std::u16string path
@@ -80,34 +35,6 @@ namespace {
                 = std::u16string(shell::startMenuProgramsFolder) + u"\\" + std::u16string(name);
             ASSERT_TRUE(writeDeviceFile(path, std::string(bytes.begin(), bytes.end())));
         }
-
-        void makeProgramsFolder()
-        {
-            ASSERT_TRUE(kernel::createDirectory(u"\\Windows\\Start Menu"));
-            ASSERT_TRUE(kernel::createDirectory(shell::startMenuProgramsFolder));
-        }
-
-        // How many pixels of the icon's area differ from the icon drawn over the menu.
-        int pixelsOff(
-            const gfx::Bitmap& screen, gfx::Point origin, const gfx::Bitmap& icon, gfx::ColorRef key)
-        {
-            int off = 0;
-            for (int y = 0; y < icon.height(); ++y)
-                for (int x = 0; x < icon.width(); ++x) {
-                    const gfx::ColorRef drawn = gfx::toColorRef(icon.surface().at(x, y));
-                    const gfx::ColorRef expected = drawn == key ? menuBackground : drawn;
-                    off += gfx::toColorRef(screen.surface().at(origin.x + x, origin.y + y)) != expected;
-                }
-            return off;
-        }
-
-        gfx::Bitmap screenshot(const std::string& name)
-        {
-            const fs::path file = deviceDir() / (name + ".png");
-            auto taken = device().screenshot(file);
-            EXPECT_TRUE(taken) << taken.error();
-            return gfx::loadImageFile(file);
-        }
     };
 
     std::vector<std::uint8_t> hostFile(const fs::path& path)
@@ -116,25 +43,8 @@ namespace {
         return { std::istreambuf_iterator<char>(in), {} };
     }
 
-    // The launcher's logo as the build rendered it, and the generic program icon, at the menu's size.
-    gfx::Bitmap logoArt(int side)
-    {
-        return gfx::loadImageFile(fs::path(KV_BINARY_DIR) / "launchers/icons/kv_lock_and_shut"
-            / ("KVLOGO-" + std::to_string(side) + ".png"));
-    }
-
-    gfx::Bitmap genericArt(int side)
-    {
-        int index = 0;
-        for (const auto& art : shell::detail::systemIconArt())
-            if (art.size == side && index++ == shell::systemIcon::program)
-                return gfx::decodeImage(art.bytes);
-        return {};
-    }
-
     TEST_P(StartMenuTest, ListedProgramsShowTheirOwnIconOrTheGenericOne)
     {
-        makeProgramsFolder();
         ASSERT_TRUE(pushProgram(suite / "KV_Lock-n-Shut.exe", launcherPath));
         ASSERT_TRUE(pushProgram(suite / "KV_ShutDown.exe", u"\\Program Files\\Korvalo\\KV_ShutDown.exe"));
         writeShortcut(u"Lock-n-Shut.lnk", std::u16string(u"\"") + std::u16string(launcherPath) + u"\"");
@@ -159,8 +69,8 @@ namespace {
         ASSERT_TRUE(menu);
         EXPECT_TRUE(menu->foreground);
         const int side = s(16);
-        const gfx::Bitmap logo = logoArt(side);
-        const gfx::Bitmap generic = genericArt(side);
+        const gfx::Bitmap logo = programLogoArt(side);
+        const gfx::Bitmap generic = genericProgramArt(side);
         ASSERT_TRUE(logo && generic);
         const gfx::Bitmap screen = screenshot("start-menu");
         ASSERT_TRUE(screen);
@@ -172,12 +82,12 @@ namespace {
         };
         const Row rows[] = { { "Broken icons", false }, { "Cut short", false }, { "Gone", false },
             { "Lock-n-Shut", true }, { "Notes", false }, { "Shut down", false } };
-        EXPECT_EQ(menu->height, s(4) + 7 * s(24)) << "Today and six programs";
+        EXPECT_EQ(menu->height, menuHeight(7)) << "Today and six programs";
         for (int row = 1; row <= 6; ++row) {
             const Row& expected = rows[row - 1];
             const gfx::Point origin = iconOrigin(*menu, row);
             EXPECT_EQ(pixelsOff(screen, origin, expected.logo ? logo : generic,
-                          expected.logo ? logoKey : shell::systemIconKeyColor),
+                          expected.logo ? programLogoKey : shell::systemIconKeyColor),
                 0)
                 << expected.name << (expected.logo ? " lacks the logo" : " lacks the generic icon");
         }
@@ -187,7 +97,6 @@ namespace {
 
     TEST_P(StartMenuTest, ARowStartsItsProgramOrShowsTodayAndTheMenuGoes)
     {
-        makeProgramsFolder();
         ASSERT_TRUE(pushProgram(suite / "KV_Lock-n-Shut.exe", launcherPath));
         writeShortcut(u"Lock-n-Shut.lnk", std::u16string(u"\"") + std::u16string(launcherPath) + u"\"");
 
@@ -222,16 +131,12 @@ namespace {
         EXPECT_FALSE(findWindowOfClass(shell::startMenuClass));
         const auto menu = openStartMenu();
         ASSERT_TRUE(menu);
-        EXPECT_EQ(menu->height, s(4) + s(24)) << "only Today without a programs folder";
-    }
-
-    std::string profileTestName(const ::testing::TestParamInfo<Profile>& profile)
-    {
-        return profile.param.name;
+        EXPECT_EQ(menu->height, menuHeight(1)) << "only Today: a factory device has no programs to list";
     }
 
     INSTANTIATE_TEST_SUITE_P(Profiles, StartMenuTest,
-        ::testing::Values(Profile { "vga", 2 }, Profile { "qvga", 1 }), profileTestName);
+        ::testing::Values(StartMenuProfile { "vga", 2 }, StartMenuProfile { "qvga", 1 }),
+        startMenuProfileName);
 
 } // namespace
 } // namespace kv::test

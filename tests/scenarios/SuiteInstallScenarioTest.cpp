@@ -36,32 +36,6 @@ namespace {
     protected:
         bool pushesSuite() const override { return false; }
 
-        emu::ControlStatus install()
-        {
-            const fs::path description = emu::suitePackageDescription();
-            auto package = emu::readPackageDescription(description);
-            if (!package)
-                return emu::ControlStatus::failure(package.error());
-            return emu::installPackage(device(), description, package.value());
-        }
-
-        // Removes the suite, answering the hooks' "save settings?" question with `answer`.
-        void uninstall(int answer)
-        {
-            auto pid = emu::startInstaller(device(), emu::InstallerVerb::uninstall, u"Korvalo");
-            ASSERT_TRUE(pid) << pid.error();
-            auto waiting = emu::finishInstaller(device(), pid.value());
-            ASSERT_FALSE(waiting) << "the removal did not ask whether to save the settings";
-            const auto box = findWindow(u"Uninstall");
-            ASSERT_TRUE(box);
-            const auto text = findControl(u"Uninstall", ui::idStatic);
-            ASSERT_TRUE(text);
-            EXPECT_EQ(text->text, u"Do you want to save settings?");
-            ASSERT_TRUE(tapControl(u"Uninstall", static_cast<std::uint32_t>(answer)));
-            auto done = emu::finishInstaller(device(), pid.value());
-            ASSERT_TRUE(done) << done.error();
-        }
-
         // Every value of the settings key, by name: type and bytes.
         std::map<std::u16string, std::pair<std::uint32_t, std::vector<std::uint8_t>>> settings()
         {
@@ -115,7 +89,7 @@ namespace {
 
     TEST_F(SuiteInstallTest, FreshInstallSetsUpSoundsAndPasswordAndTheInstalledProgramLocksAndUnlocks)
     {
-        ASSERT_TRUE(install());
+        ASSERT_TRUE(installSuite());
 
         const std::pair<std::u16string_view, std::u16string_view> expected[] = {
             { u"CallFile", u"\\Program Files\\Korvalo\\Sounds\\call.wav" },
@@ -166,14 +140,14 @@ namespace {
 
     TEST_F(SuiteInstallTest, ReinstallOverKeptSettingsChangesNoSettingAndKeepsThePasswordFile)
     {
-        ASSERT_TRUE(install());
+        ASSERT_TRUE(installSuite());
         writeSetting(u"CallFile", u"\\My Documents\\ring.wav");
         writeSetting(u"OffBluetooth", u"false");
         writeSetting(u"AutoOffDelay", 30u);
         ASSERT_TRUE(writeDeviceFile(passwordFile, "an owner's own digest"));
         const auto before = settings();
 
-        ASSERT_TRUE(install());
+        ASSERT_TRUE(installSuite());
         EXPECT_EQ(settings(), before);
         EXPECT_EQ(readDeviceFile(passwordFile), "an owner's own digest");
     }
@@ -188,12 +162,12 @@ namespace {
         for (const Case& c :
             { Case { "no deletes", ui::idNo, false }, Case { "yes keeps", ui::idYes, true } }) {
             SCOPED_TRACE(c.name);
-            ASSERT_TRUE(install());
+            ASSERT_TRUE(installSuite());
             writeProgramData();
             writeSetting(u"CallFile", u"\\My Documents\\ring.wav");
             ASSERT_TRUE(writeDeviceFile(passwordFile, "an owner's own digest"));
 
-            uninstall(c.answer);
+            uninstallSuite(c.answer);
             EXPECT_FALSE(kernel::fileExists(u"\\Program Files\\Korvalo\\Korvalo.exe"))
                 << "the package's files go";
             EXPECT_EQ(settingsKeyExists(), c.kept);
@@ -203,12 +177,12 @@ namespace {
             EXPECT_EQ(kernel::fileExists(productFolder), c.kept) << "removed only when empty";
 
             // A later installation finds what was kept, or starts afresh.
-            ASSERT_TRUE(install());
+            ASSERT_TRUE(installSuite());
             EXPECT_EQ(readRegistryString(kernel::RegistryRoot::localMachine, settingsKey, u"CallFile"),
                 c.kept ? u"\\My Documents\\ring.wav" : u"\\Program Files\\Korvalo\\Sounds\\call.wav");
             EXPECT_EQ(readDeviceFile(passwordFile),
                 c.kept ? std::string("an owner's own digest") : hostFileText(factoryDigest));
-            uninstall(ui::idNo);
+            uninstallSuite(ui::idNo);
             ASSERT_FALSE(kernel::fileExists(productFolder));
         }
     }
@@ -243,13 +217,13 @@ namespace {
         fs::create_symlink(victim, deviceDir() / "root" / "Windows" / "StartUp" / "KorvaloLink.lnk");
 
         place();
-        ASSERT_TRUE(install());
+        ASSERT_TRUE(installSuite());
         check("after installing");
         EXPECT_TRUE(kernel::isDirectory(u"\\Windows\\StartUp\\Korvalo Data"));
         EXPECT_EQ(hostFileText(victim), "not the device's");
 
         place();
-        uninstall(ui::idYes);
+        uninstallSuite(ui::idYes);
         check("after removing");
         EXPECT_EQ(hostFileText(victim), "not the device's");
     }
@@ -259,7 +233,7 @@ namespace {
         writeValue(kernel::RegistryRoot::localMachine, std::u16string(shell::todayItemsKey) + u"\\Korvalo",
             u"Text", kernel::regSz, utf16Bytes(u"Korvalo is locked"));
         startIdleMonitorProbe();
-        ASSERT_TRUE(install());
+        ASSERT_TRUE(installSuite());
         EXPECT_TRUE(idleMonitorProbeWasClosed());
         EXPECT_FALSE(findWindow(idleMonitorTitle));
         kernel::RegistryHandle item;
@@ -269,7 +243,7 @@ namespace {
 
         ASSERT_TRUE(writeDeviceFile(u"\\KorvaloIdleProc.log", ""));
         startIdleMonitorProbe();
-        uninstall(ui::idYes);
+        uninstallSuite(ui::idYes);
         EXPECT_TRUE(idleMonitorProbeWasClosed());
         EXPECT_FALSE(findWindow(idleMonitorTitle));
     }

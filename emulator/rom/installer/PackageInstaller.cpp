@@ -4,6 +4,7 @@
 #include "platform/kernel/FileCopy.h"
 #include "platform/kernel/TextConversion.h"
 #include "platform/shell/SetupHooks.h"
+#include "platform/shell/Shortcut.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,12 +42,20 @@ namespace {
             [&](const std::u16string& each) { return kernel::detail::equalsIgnoringCase(each, path); });
     }
 
+    // What the package places: its files and its shortcuts.
     std::vector<std::u16string> filePaths(const shell::PackageDescription& package)
     {
         std::vector<std::u16string> paths;
         for (const shell::PackageFile& file : package.files)
             paths.push_back(file.devicePath);
+        for (const shell::PackageShortcut& shortcut : package.shortcuts)
+            paths.push_back(shortcut.devicePath);
         return paths;
+    }
+
+    std::u16string parentFolder(std::u16string_view path)
+    {
+        return std::u16string(path.substr(0, path.rfind(u'\\')));
     }
 
     // Folders go deepest first: a folder holding one of the others empties before it is tried.
@@ -116,6 +125,29 @@ bool PackageInstaller::place(
         }
         placed.files.push_back(file.devicePath);
     }
+    for (const shell::PackageShortcut& shortcut : package.shortcuts) {
+        // A shortcut's folder is the shell's (the Start menu's, say), made when missing but never
+        // the package's to remove.
+        if (!makeFolders(parentFolder(shortcut.devicePath), placed)
+            || !shell::writeShortcut(
+                shortcut.devicePath, shell::joinShortcutTarget({ shortcut.program, {} }))) {
+            std::fprintf(
+                stderr, "appinst: cannot make shortcut %s\n", kernel::toUtf8(shortcut.devicePath).c_str());
+            return false;
+        }
+        placed.files.push_back(shortcut.devicePath);
+    }
+    return true;
+}
+
+// Makes a folder and its missing parents; those made are undone with the rest of a failed placing.
+bool PackageInstaller::makeFolders(const std::u16string& folder, Placed& placed)
+{
+    if (folder.empty() || kernel::isDirectory(folder))
+        return true;
+    if (!makeFolders(parentFolder(folder), placed) || !kernel::createDirectory(folder))
+        return false;
+    placed.folders.push_back(folder);
     return true;
 }
 

@@ -36,6 +36,7 @@ private:
     bool loadSetup(const shell::PackageDescription& package, const std::u16string& folder);
     template<typename Hook> Hook* hook(const char* exportName) const;
     bool place(const shell::PackageDescription& package, const std::u16string& stagedFolder, Placed& placed);
+    static bool makeFolders(const std::u16string& folder, Placed& placed);
     void keepRecord(const shell::PackageDescription& package, const std::u16string& stagedFolder,
         const std::optional<shell::PackageDescription>& previous);
 

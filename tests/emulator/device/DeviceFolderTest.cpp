@@ -30,7 +30,8 @@ namespace {
             SCOPED_TRACE(profile.name);
             const fs::path dir = scratch_ / profile.name;
             ASSERT_TRUE(createDeviceFolder(dir, profile.name));
-            for (const char* folder : { "Windows", "Windows/StartUp", "Program Files", "My Documents" })
+            for (const char* folder : { "Windows", "Windows/StartUp", "Windows/Start Menu/Programs",
+                     "Program Files", "My Documents" })
                 EXPECT_TRUE(fs::is_directory(devicePaths::root(dir) / folder)) << folder;
             EXPECT_TRUE(fs::is_directory(devicePaths::storageCard(dir)));
             EXPECT_TRUE(fs::is_directory(devicePaths::logFolder(dir)));

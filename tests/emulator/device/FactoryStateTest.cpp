@@ -96,6 +96,7 @@ namespace {
         writeFile(root / "Windows" / "Config.bin", "digest");
         writeFile(root / "My Documents" / "Letters" / "a.txt", "a");
         writeFile(root / "Windows" / "StartUp" / "Korvalo.lnk", "9#\"\\a.exe\"");
+        writeFile(root / "Windows" / "Start Menu" / "Programs" / "Korvalo.lnk", "9#\"\\a.exe\"");
         writeFile(card / "photos" / "b.jpg", "card data");
         fs::create_symlink(card / "photos" / "b.jpg", root / "link-to-card");
         fs::remove_all(root / "Program Files");
@@ -116,9 +117,9 @@ namespace {
             items.push_back(fs::relative(entry.path(), root).string());
         std::sort(items.begin(), items.end());
         EXPECT_EQ(items,
-            (std::vector<std::string> { "My Documents", "Program Files", "Windows", "Windows/StartUp",
-                "Windows/activesync.exe", "Windows/appinst.exe", "Windows/bttray.exe", "Windows/cprog.exe",
-                "Windows/shell.exe" }))
+            (std::vector<std::string> { "My Documents", "Program Files", "Windows", "Windows/Start Menu",
+                "Windows/Start Menu/Programs", "Windows/StartUp", "Windows/activesync.exe",
+                "Windows/appinst.exe", "Windows/bttray.exe", "Windows/cprog.exe", "Windows/shell.exe" }))
             << "the standard folders and the profile's ROM programs";
         EXPECT_EQ(readFile(card / "photos" / "b.jpg"), "card data");
         EXPECT_EQ(readFile(devicePaths::profile(dir_)), profile);

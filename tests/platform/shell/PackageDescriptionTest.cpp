@@ -7,14 +7,16 @@ namespace {
 
     TEST(PackageDescriptionTest, ReadsEveryEntryAndWritesItBack)
     {
-        const std::string text = "# the probe package\n"
-                                 "package Probe Suite\n"
-                                 "\n"
-                                 "folder \\Program Files\\Probe\\\r\n"
-                                 "folder \\Program Files\\Probe\\Data\n"
-                                 "  file  config.bin -> \\Program Files\\Probe\\config.bin  \n"
-                                 "file @build/tests/a b.exe -> \\Program Files\\Probe\\A B.exe\n"
-                                 "setup @build/tests/SetupProbe.so\n";
+        const std::string text
+            = "# the probe package\n"
+              "package Probe Suite\n"
+              "\n"
+              "folder \\Program Files\\Probe\\\r\n"
+              "folder \\Program Files\\Probe\\Data\n"
+              "  file  config.bin -> \\Program Files\\Probe\\config.bin  \n"
+              "file @build/tests/a b.exe -> \\Program Files\\Probe\\A B.exe\n"
+              "shortcut \\Program Files\\Probe\\A B.exe -> \\Windows\\Start Menu\\A B.LNK\n"
+              "setup @build/tests/SetupProbe.so\n";
         const PackageParse parsed = parsePackageDescription(text);
         ASSERT_TRUE(parsed.package) << parsed.error;
         const PackageDescription& package = *parsed.package;
@@ -28,6 +30,9 @@ namespace {
         EXPECT_EQ(package.files[0].devicePath, u"\\Program Files\\Probe\\config.bin");
         EXPECT_EQ(package.files[1].source, "@build/tests/a b.exe");
         EXPECT_EQ(package.files[1].devicePath, u"\\Program Files\\Probe\\A B.exe");
+        ASSERT_EQ(package.shortcuts.size(), 1u);
+        EXPECT_EQ(package.shortcuts[0].program, u"\\Program Files\\Probe\\A B.exe");
+        EXPECT_EQ(package.shortcuts[0].devicePath, u"\\Windows\\Start Menu\\A B.LNK");
         EXPECT_EQ(package.setupLibrary, "@build/tests/SetupProbe.so");
 
         const PackageParse again = parsePackageDescription(packageDescriptionText(package));
@@ -36,6 +41,9 @@ namespace {
         EXPECT_EQ(again.package->folders, package.folders);
         EXPECT_EQ(again.package->files.size(), 2u);
         EXPECT_EQ(again.package->files[1].source, package.files[1].source);
+        ASSERT_EQ(again.package->shortcuts.size(), 1u);
+        EXPECT_EQ(again.package->shortcuts[0].program, package.shortcuts[0].program);
+        EXPECT_EQ(again.package->shortcuts[0].devicePath, package.shortcuts[0].devicePath);
         EXPECT_EQ(again.package->setupLibrary, package.setupLibrary);
     }
 
@@ -55,7 +63,8 @@ namespace {
             { "package " + std::string(65, 'a') + "\n",
                 "line 1: package name '" + std::string(65, 'a')
                     + "' must be 1 to 64 letters, digits, blanks, '-' or '_'" },
-            { head + "copy a -> \\P\\a\n", "line 3: unknown entry 'copy' (package, folder, file or setup)" },
+            { head + "copy a -> \\P\\a\n",
+                "line 3: unknown entry 'copy' (package, folder, file, shortcut or setup)" },
             { head + "file\n", "line 3: 'file' needs a value" },
             { head + "file a \\P\\a\n", "line 3: a file entry is 'file SOURCE -> DEVICE-PATH'" },
             { head + "file  -> \\P\\a\n", "line 3: a file entry is 'file SOURCE -> DEVICE-PATH'" },
@@ -64,6 +73,15 @@ namespace {
             { head + "file a -> \\P\\a\nfile b -> \\p\\A\n", "line 4: '\\p\\A' is named twice" },
             { head + "file a -> \\P\n", "line 3: '\\P' is named twice" },
             { head + "setup s.so\nsetup t.so\n", "line 4: a second 'setup' line" },
+            { head + "shortcut \\P\\a.exe \\P\\a.lnk\n",
+                "line 3: a shortcut entry is 'shortcut PROGRAM -> DEVICE-PATH.lnk'" },
+            { head + "shortcut a.exe -> \\P\\a.lnk\n",
+                "line 3: shortcut program 'a.exe' is not a device path below \\" },
+            { head + "shortcut \\P\\a.exe -> \\P\\a.exe\n",
+                "line 3: shortcut '\\P\\a.exe' must end in .lnk" },
+            { head + "shortcut \\P\\a.exe -> \\.lnk\n", "line 3: shortcut '\\.lnk' must end in .lnk" },
+            { head + "file a -> \\P\\a.lnk\nshortcut \\P\\a.exe -> \\P\\A.LNK\n",
+                "line 4: '\\P\\A.LNK' is named twice" },
         };
         for (const Case& c : cases) {
             const PackageParse parsed = parsePackageDescription(c.text);
