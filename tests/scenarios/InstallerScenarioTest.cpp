@@ -110,6 +110,40 @@ namespace {
         EXPECT_EQ(readDeviceFile(u"\\Program Files\\Probe\\Lists.dat"), "user");
     }
 
+    // Shortcuts are placed like files but live in the shell's folders: a missing folder is made, and
+    // a removal or a dropped entry takes the shortcut alone.
+    TEST_F(InstallerScenarioTest, ShortcutsComeAndGoWithThePackageAndLeaveTheirFolders)
+    {
+        const std::u16string menuShortcut = u"\\Windows\\Start Menu\\Programs\\Probe.lnk";
+        const std::u16string ownShortcut = u"\\Windows\\Start Menu\\Programs\\Mine.lnk";
+        const std::u16string toolShortcut = u"\\My Documents\\Links\\Tool.lnk";
+        const std::string menuEntry
+            = "shortcut \\Windows\\Probe.exe -> \\Windows\\Start Menu\\Programs\\Probe.lnk\n";
+        const std::string toolEntry
+            = "shortcut \\Program Files\\Probe\\Probe Tool.exe -> \\My Documents\\Links\\Tool.lnk\n";
+        ASSERT_TRUE(writeDeviceFile(ownShortcut, "9#\\Mine.exe"));
+
+        ASSERT_TRUE(install(writePackage(standardFiles + menuEntry + toolEntry)));
+        EXPECT_EQ(readDeviceFile(menuShortcut), "18#\\Windows\\Probe.exe");
+        EXPECT_EQ(readDeviceFile(toolShortcut), "37#\"\\Program Files\\Probe\\Probe Tool.exe\"");
+
+        ASSERT_TRUE(install(writePackage(standardFiles + menuEntry)));
+        EXPECT_FALSE(kernel::fileExists(toolShortcut)) << "an entry the new package drops goes";
+        EXPECT_TRUE(kernel::isDirectory(u"\\My Documents\\Links"));
+        EXPECT_TRUE(kernel::fileExists(menuShortcut));
+
+        ASSERT_TRUE(uninstall());
+        EXPECT_FALSE(kernel::fileExists(menuShortcut));
+        EXPECT_EQ(readDeviceFile(ownShortcut), "9#\\Mine.exe");
+
+        // An installation undone by its setup library takes its shortcuts and the folders it made.
+        ASSERT_TRUE(writeDeviceFile(answers, "Install_Exit 1\n"));
+        ASSERT_FALSE(install(writePackage(standardFiles
+            + "shortcut \\Program Files\\Probe\\Probe.exe -> \\My Documents\\New\\Deep\\P.lnk\n")));
+        EXPECT_FALSE(kernel::fileExists(u"\\My Documents\\New"));
+        EXPECT_EQ(readDeviceFile(ownShortcut), "9#\\Mine.exe");
+    }
+
     TEST_F(InstallerScenarioTest, HookAnswersAreHonoured)
     {
         struct Case {
@@ -192,6 +226,8 @@ namespace {
             { "file marker.txt -> \\Program Files\\Probe\\a|b.txt\n",
                 ": '\\Program Files\\Probe\\a|b.txt' is not a path inside the device" },
             { "file marker.txt\n", ": line 4: a file entry is 'file SOURCE -> DEVICE-PATH'" },
+            { "shortcut \\Program Files\\Probe\\p.exe -> \\..\\p.lnk\n",
+                ": '\\..\\p.lnk' is not a path inside the device" },
         };
         for (const Case& c : cases) {
             const fs::path description = writePackage(c.body);
