@@ -341,7 +341,7 @@ std::size_t Stream::write(const void* buffer, std::size_t size)
 {
     std::lock_guard lock(state_->mutex);
     State& s = *state_;
-    if (s.fd < 0 || !s.canWrite || !s.dropReadAhead())
+    if (s.fd < 0 || !s.canWrite || size == 0 || !s.dropReadAhead())
         return 0;
     const auto* in = static_cast<const unsigned char*>(buffer);
     if (s.pendingWrite + size > State::bufferSize) {

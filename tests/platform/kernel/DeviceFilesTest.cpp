@@ -349,6 +349,7 @@ namespace {
         EXPECT_EQ(readOnly->write("z", 1), 0u) << "a read stream does not write";
         auto writeOnly = Stream::open(u"\\f.bin", "ab");
         EXPECT_EQ(writeOnly->read(&byte, 1), 0u) << "a write stream does not read";
+        EXPECT_EQ(writeOnly->write(nullptr, 0), 0u) << "an empty write needs no buffer";
 
         EXPECT_FALSE(Stream::open(u"\\Missing.bin", "rb"));
         EXPECT_FALSE(Stream::open(u"\\Missing.bin", "r+"));
