@@ -88,7 +88,9 @@ namespace {
     std::optional<IconDirectoryEntry> parseIcon(Cursor& cursor)
     {
         const auto nameLength = cursor.number(1);
-        const auto name = nameLength ? cursor.bytes(*nameLength) : std::nullopt;
+        if (!nameLength)
+            return std::nullopt;
+        const auto name = cursor.bytes(*nameLength);
         const auto key = cursor.number(4);
         const auto imageCount = cursor.number(1);
         if (!name || !key || !imageCount || *imageCount < 1 || *imageCount > maxImages || *key > 0xFFFFFF)
