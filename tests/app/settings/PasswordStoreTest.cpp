@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -129,8 +130,8 @@ namespace {
     TEST_F(PasswordStoreTest, ReadDigestTellsWhetherTwentyBytesWereRead)
     {
         const Digest digest = PasswordStore::computeDigest(u"pin");
-        Bytes longer(digest.begin(), digest.end());
-        longer.insert(longer.end(), { 1, 2, 3, 4, 5 });
+        Bytes longer(digest.size() + 5, 1);
+        std::copy(digest.begin(), digest.end(), longer.begin());
 
         struct Case {
             const char* name;

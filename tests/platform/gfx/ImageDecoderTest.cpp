@@ -184,7 +184,7 @@ namespace {
     Bytes withLittleEndian(Bytes bytes, std::size_t at, std::uint32_t value, int size)
     {
         for (int i = 0; i < size; ++i)
-            bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+            bytes.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
         return bytes;
     }
 
