@@ -31,7 +31,8 @@ namespace {
         }
         static void putTag(std::vector<std::uint8_t>& out, const char* tag)
         {
-            out.insert(out.end(), tag, tag + 4);
+            for (int i = 0; i < 4; ++i)
+                out.push_back(static_cast<std::uint8_t>(tag[i]));
         }
 
         std::uint16_t blockAlign() const { return static_cast<std::uint16_t>(channels * bits / 8); }
