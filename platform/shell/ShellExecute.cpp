@@ -8,12 +8,6 @@ namespace kv::shell {
 
 namespace {
 
-    bool hasExtension(std::u16string_view path, std::u16string_view extension)
-    {
-        return path.size() > extension.size()
-            && kernel::detail::equalsIgnoringCase(path.substr(path.size() - extension.size()), extension);
-    }
-
     ShellExecuteResult start(const std::u16string& program, const std::u16string& commandLine)
     {
         if (!kernel::fileExists(program) || kernel::isDirectory(program))
@@ -30,6 +24,12 @@ namespace {
     }
 
 } // namespace
+
+bool hasExtension(std::u16string_view name, std::u16string_view extension)
+{
+    return name.size() > extension.size()
+        && kernel::detail::equalsIgnoringCase(name.substr(name.size() - extension.size()), extension);
+}
 
 ShellExecuteResult shellExecute(const ShellExecuteInfo& info)
 {

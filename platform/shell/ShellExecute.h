@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kv::shell {
 
@@ -27,5 +28,9 @@ struct ShellExecuteResult {
 };
 
 ShellExecuteResult shellExecute(const ShellExecuteInfo& info);
+
+// Whether a name ends in the extension (given with its dot), ignoring case; the extension alone is
+// no such name.
+bool hasExtension(std::u16string_view name, std::u16string_view extension);
 
 } // namespace kv::shell

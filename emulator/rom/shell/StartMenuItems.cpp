@@ -2,6 +2,7 @@
 
 #include "platform/kernel/DeviceFiles.h"
 #include "platform/shell/ProgramIcon.h"
+#include "platform/shell/ShellExecute.h"
 #include "platform/shell/ShellWindows.h"
 #include "platform/shell/Shortcut.h"
 #include "platform/shell/SystemImageList.h"
@@ -12,12 +13,6 @@ namespace kv::rom {
 
 namespace {
 
-    bool hasExtension(std::u16string_view name, std::u16string_view extension)
-    {
-        return name.size() > extension.size()
-            && kernel::detail::equalsIgnoringCase(name.substr(name.size() - extension.size()), extension);
-    }
-
     std::optional<StartMenuItem> itemFor(const kernel::FindEntry& entry, int iconSize)
     {
         if (entry.attributes & (kernel::attributeDirectory | kernel::attributeHidden))
@@ -25,14 +20,14 @@ namespace {
         const std::u16string path = std::u16string(shell::startMenuProgramsFolder) + u"\\" + entry.name;
         StartMenuItem item;
         item.name = entry.name.substr(0, entry.name.find_last_of(u'.'));
-        if (hasExtension(entry.name, u".lnk")) {
+        if (shell::hasExtension(entry.name, u".lnk")) {
             const auto target = shell::readShortcut(path);
             if (!target)
                 return std::nullopt;
             auto [program, arguments] = shell::splitShortcutTarget(*target);
             item.program = std::move(program);
             item.arguments = std::move(arguments);
-        } else if (hasExtension(entry.name, u".exe")) {
+        } else if (shell::hasExtension(entry.name, u".exe")) {
             item.program = path;
         } else {
             return std::nullopt;
