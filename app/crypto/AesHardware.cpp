@@ -56,6 +56,34 @@ namespace {
         return _mm_aesdeclast_si128(state, keys.key[rounds]);
     }
 
+    // CBC encryption is one chain: each block waits for the one before, so its cost is the
+    // chain's latency. Only the rounds stay on it: the next plain block and the first round key
+    // are xored off the chain and folded into the last round key, so that the last round yields
+    // the next block's whitened input, and the cipher block is recovered from it off the chain.
+    // The round count is fixed when compiled, so the rounds unroll with their keys in registers.
+    template<int Rounds>
+    KV_AES_TARGET void encryptCbcChain(const std::uint8_t* schedule, std::uint8_t* chain,
+        const std::uint8_t* in, std::uint8_t* out, std::size_t blocks)
+    {
+        if (blocks == 0)
+            return;
+        const RoundKeys keys = loadKeys(schedule, Rounds);
+        __m128i state = _mm_xor_si128(_mm_xor_si128(load(in), keys.key[0]), load(chain));
+        for (std::size_t i = 0; i + 1 < blocks; ++i) {
+            // Read before block i is stored: in and out may be the same buffer.
+            const __m128i nextInput = _mm_xor_si128(load(in + 16 * (i + 1)), keys.key[0]);
+            for (int round = 1; round < Rounds; ++round)
+                state = _mm_aesenc_si128(state, keys.key[round]);
+            state = _mm_aesenclast_si128(state, _mm_xor_si128(keys.key[Rounds], nextInput));
+            store(out + 16 * i, _mm_xor_si128(state, nextInput));
+        }
+        for (int round = 1; round < Rounds; ++round)
+            state = _mm_aesenc_si128(state, keys.key[round]);
+        state = _mm_aesenclast_si128(state, keys.key[Rounds]);
+        store(out + 16 * (blocks - 1), state);
+        store(chain, state);
+    }
+
 } // namespace
 
 bool hardwareAesAvailable()
@@ -92,13 +120,14 @@ KV_AES_TARGET void decryptBlocksWithHardware(
 KV_AES_TARGET void encryptCbcWithHardware(const std::uint8_t* schedule, int rounds, std::uint8_t* chain,
     const std::uint8_t* in, std::uint8_t* out, std::size_t blocks)
 {
-    const RoundKeys keys = loadKeys(schedule, rounds);
-    __m128i previous = load(chain);
-    for (std::size_t i = 0; i < blocks; ++i) {
-        previous = encryptOne(keys, rounds, _mm_xor_si128(load(in + 16 * i), previous));
-        store(out + 16 * i, previous);
+    switch (rounds) {
+    case 10:
+        return encryptCbcChain<10>(schedule, chain, in, out, blocks);
+    case 12:
+        return encryptCbcChain<12>(schedule, chain, in, out, blocks);
+    default:
+        return encryptCbcChain<14>(schedule, chain, in, out, blocks);
     }
-    store(chain, previous);
 }
 
 KV_AES_TARGET void decryptCbcWithHardware(const std::uint8_t* schedule, int rounds, std::uint8_t* chain,

@@ -37,9 +37,10 @@ PieceRelay::~PieceRelay()
 std::optional<std::size_t> PieceRelay::take(Place place, std::stop_token stop)
 {
     std::unique_lock lock(mutex_);
-    auto& queue = waiting_[static_cast<std::size_t>(place)];
+    const auto index = static_cast<std::size_t>(place);
+    auto& queue = waiting_[index];
     const bool ready
-        = changed_.wait(lock, stop, [&] { return result_ != CipherResult::Ok || !queue.empty(); });
+        = arrived_[index].wait(lock, stop, [&] { return result_ != CipherResult::Ok || !queue.empty(); });
     if (!ready || result_ != CipherResult::Ok)
         return std::nullopt;
     const std::size_t slot = queue.front();
@@ -49,11 +50,12 @@ std::optional<std::size_t> PieceRelay::take(Place place, std::stop_token stop)
 
 void PieceRelay::hand(std::size_t slot, Place to)
 {
+    const auto index = static_cast<std::size_t>(to);
     {
         const std::lock_guard lock(mutex_);
-        waiting_[static_cast<std::size_t>(to)].push_back(slot);
+        waiting_[index].push_back(slot);
     }
-    changed_.notify_all();
+    arrived_[index].notify_one();
 }
 
 void PieceRelay::fail(CipherResult result)
@@ -63,7 +65,8 @@ void PieceRelay::fail(CipherResult result)
         if (result_ == CipherResult::Ok)
             result_ = result;
     }
-    changed_.notify_all();
+    for (auto& arrival : arrived_)
+        arrival.notify_all();
 }
 
 CipherResult PieceRelay::result()

@@ -46,9 +46,11 @@ private:
         void operator()(std::uint8_t* bytes) const;
     };
 
+    static constexpr std::size_t placeCount = 3;
     std::mutex mutex_;
-    std::condition_variable_any changed_;
-    std::array<std::deque<std::size_t>, 3> waiting_;
+    // One per place: only one stage takes from each, so a hand-over wakes that stage alone.
+    std::array<std::condition_variable_any, placeCount> arrived_;
+    std::array<std::deque<std::size_t>, placeCount> waiting_;
     std::size_t stride_;
     std::unique_ptr<std::uint8_t[], AlignedDelete> storage_;
     std::vector<std::size_t> lengths_;

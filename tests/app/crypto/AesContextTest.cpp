@@ -152,6 +152,62 @@ namespace {
         EXPECT_EQ(pieceChain, chain);
     }
 
+    // Encryption's chain is written apart from single-block encryption, with the first and last
+    // block of a call handled on their own; chaining single blocks by hand is the reference,
+    // for every key size, in place and not, in one call and in calls of one and three blocks.
+    TEST_P(AesPathTest, CbcEncryptionAgreesWithChainingSingleBlocksByHand)
+    {
+        constexpr std::size_t blocks = 40;
+        std::vector<std::uint8_t> plain(16 * blocks);
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            plain[i] = static_cast<std::uint8_t>(i * 13 + (i >> 5));
+        const auto iv = fromHex("f0e1d2c3b4a5968778695a4b3c2d1e0f");
+        for (const KnownAnswer& vector : fipsVectors) {
+            SCOPED_TRACE(vector.name);
+            const auto key = fromHex(vector.key);
+            AesContext encryptor;
+            ASSERT_TRUE(encryptor.setEncryptKey(key.data(), key.size()));
+
+            std::vector<std::uint8_t> expected(plain.size());
+            std::array<std::uint8_t, 16> previous {};
+            std::copy(iv.begin(), iv.end(), previous.begin());
+            for (std::size_t block = 0; block < blocks; ++block) {
+                std::array<std::uint8_t, 16> mixed {};
+                for (std::size_t i = 0; i < 16; ++i)
+                    mixed[i] = plain[16 * block + i] ^ previous[i];
+                ASSERT_TRUE(encryptor.encryptBlock(mixed.data(), previous.data()));
+                std::copy(previous.begin(), previous.end(), expected.begin() + 16 * block);
+            }
+            const std::vector<std::uint8_t> lastBlock(expected.end() - 16, expected.end());
+
+            for (const std::size_t callBlocks : { blocks, std::size_t { 1 }, std::size_t { 3 } }) {
+                SCOPED_TRACE(callBlocks);
+                std::vector<std::uint8_t> apart(plain.size());
+                std::vector<std::uint8_t> inPlace = plain;
+                std::vector<std::uint8_t> apartChain = iv;
+                std::vector<std::uint8_t> inPlaceChain = iv;
+                for (std::size_t block = 0; block < blocks; block += callBlocks) {
+                    const std::size_t count = std::min(callBlocks, blocks - block);
+                    ASSERT_TRUE(encryptor.encryptCbc(
+                        apartChain.data(), &plain[16 * block], &apart[16 * block], count));
+                    ASSERT_TRUE(encryptor.encryptCbc(
+                        inPlaceChain.data(), &inPlace[16 * block], &inPlace[16 * block], count));
+                }
+                EXPECT_EQ(apart, expected);
+                EXPECT_EQ(inPlace, expected);
+                EXPECT_EQ(apartChain, lastBlock);
+                EXPECT_EQ(inPlaceChain, lastBlock);
+            }
+
+            // No blocks: neither the chain nor the output changes.
+            std::vector<std::uint8_t> chain = iv;
+            std::vector<std::uint8_t> untouched(16, 0x5A);
+            ASSERT_TRUE(encryptor.encryptCbc(chain.data(), plain.data(), untouched.data(), 0));
+            EXPECT_EQ(chain, iv);
+            EXPECT_EQ(untouched, std::vector<std::uint8_t>(16, 0x5A));
+        }
+    }
+
     INSTANTIATE_TEST_SUITE_P(EveryPath, AesPathTest,
         ::testing::Values(AesPath::table, AesPath::hardware, AesPath::wideHardware),
         [](const ::testing::TestParamInfo<AesPath>& param) {
