@@ -41,10 +41,13 @@ struct DeviceContext::State {
 
 namespace {
 
-    // What every new context starts with: the handheld's stock objects.
-    Font defaultFont()
+    // What every new context starts with: the handheld's stock objects. The stock font is 8 points
+    // at the screen's resolution, so text in rectangles scaled from logical units keeps its room.
+    Font defaultFont(const DeviceCaps& caps)
     {
-        return Font::create(FontDescription { u"System", 0, 700, false, FontQuality::Default, 0 });
+        constexpr int points = 8;
+        const int emPixels = (points * caps.dpiY + 36) / 72;
+        return Font::create(FontDescription { u"System", -emPixels, 700, false, FontQuality::Default, 0 });
     }
 
     // Coordinates beyond this are refused or clamped, so no sum of two can overflow; every
@@ -122,7 +125,7 @@ DeviceContext DeviceContext::forSurface(
     state->clip = client.intersect(target.bounds());
     state->damage = std::move(damage);
     state->bitmap = std::move(keepAlive);
-    state->font = defaultFont();
+    state->font = defaultFont(caps);
     state->brush = Brush::solid(rgb(0xFF, 0xFF, 0xFF));
     state->pen = Pen::solid(rgb(0, 0, 0));
     return DeviceContext { std::move(state) };
@@ -142,7 +145,7 @@ DeviceContext DeviceContext::createCompatible(const DeviceContext* reference)
     state->caps = caps;
     state->memory = true;
     state->retarget(placeholder);
-    state->font = defaultFont();
+    state->font = defaultFont(caps);
     state->brush = Brush::solid(rgb(0xFF, 0xFF, 0xFF));
     state->pen = Pen::solid(rgb(0, 0, 0));
     return DeviceContext { std::move(state) };

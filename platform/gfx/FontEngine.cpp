@@ -28,7 +28,7 @@ namespace {
     constexpr FaceAlias kFaceAliases[] = {
         { "tahoma", "DejaVu Sans", false },
         { "comic sans ms", "Comic Neue", false },
-        { "system", "DejaVu Sans", true },
+        { "system", "DejaVu Sans Condensed", true },
     };
 
     constexpr int kDefaultEmPixels = 12;

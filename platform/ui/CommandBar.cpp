@@ -100,6 +100,7 @@ bool CommandBar::addButton(std::size_t index, std::uint16_t command, int image, 
     if (!made->create(
             *this, ControlCreation { std::u16string(commandBarButtonClass), u"", {}, styleBits, command }))
         return false;
+    made->setFont(font_);
     const std::size_t at = std::min(index, buttons_.size());
     // The window tree and the Tab order list the buttons in their order on the bar.
     made->setZPosition(at);

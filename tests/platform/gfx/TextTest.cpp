@@ -243,7 +243,7 @@ namespace {
             { FontDescription { u"Tahoma", -16, 0 }, "DejaVuSans.ttf" },
             { FontDescription { u"Tahoma", -16, 700 }, "DejaVuSans-Bold.ttf" },
             { FontDescription { u"Comic Sans MS", 20, 0 }, "ComicNeue-Regular" },
-            { FontDescription { u"System", -12, 0 }, "DejaVuSans-Bold.ttf" },
+            { FontDescription { u"System", -12, 0 }, "DejaVuSansCondensed-Bold.ttf" },
         };
         auto& engine = FontEngine::instance();
         for (const auto& c : cases) {

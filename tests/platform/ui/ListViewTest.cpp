@@ -57,6 +57,7 @@ namespace {
 
     struct Fixture {
         explicit Fixture(int items, std::uint32_t style = ui::style::listViewReport, int height = 200)
+            : listHeight(height)
         {
             EXPECT_TRUE(list.create(parent, std::u16string(ui::controlClass::listView), u"",
                 gfx::Rect::fromSize(0, 0, 200, height), style, 1002));
@@ -78,6 +79,8 @@ namespace {
                 = list.headerHeight() + (item - list.topIndex()) * list.rowHeight() + list.rowHeight() / 2;
             return { x, y };
         }
+        // Inside the list, below every item (the rows' height follows the stock font).
+        gfx::Point belowTheItems() const { return { 60, listHeight - 2 }; }
         void down(gfx::Point p) { list.send(ui::message::stylusDown, 1, ui::makeLong(p.x, p.y)); }
         void move(gfx::Point p) { list.send(ui::message::stylusMove, 1, ui::makeLong(p.x, p.y)); }
         void up(gfx::Point p) { list.send(ui::message::stylusUp, 0, ui::makeLong(p.x, p.y)); }
@@ -88,13 +91,14 @@ namespace {
         }
         void key(std::uint32_t k) { list.send(ui::message::keyDown, k, 0); }
 
+        int listHeight;
         ListParent parent;
         ui::ListView list;
     };
 
     TEST(ListViewTest, TapsDragsAndKeysSelectAsTheSelectionStyleAllows)
     {
-        enum class Act { tap, dragTo, down, end };
+        enum class Act { tap, tapBelowTheItems, dragTo, down, end };
         const struct {
             const char* name;
             std::uint32_t style;
@@ -108,15 +112,19 @@ namespace {
             { "a single-selection list keeps one", ui::style::listViewSingleSelection,
                 { { Act::tap, 1 }, { Act::dragTo, 3 } }, { 3 } },
             { "the down key moves from the focused item", 0, { { Act::tap, 2 }, { Act::down, 0 } }, { 3 } },
-            { "a tap below the items clears the selection", 0, { { Act::tap, 2 }, { Act::tap, 7 } }, {} },
+            { "a tap below the items clears the selection", 0,
+                { { Act::tap, 2 }, { Act::tapBelowTheItems, 0 } }, {} },
             { "End selects the last item", 0, { { Act::end, 0 } }, { 5 } },
         };
         for (const auto& c : cases) {
-            Fixture f(6, ui::style::listViewReport | c.style);
+            Fixture f(6, ui::style::listViewReport | c.style, 300);
             for (const auto& [act, item] : c.acts)
                 switch (act) {
                 case Act::tap:
                     f.tap(f.rowPoint(item));
+                    break;
+                case Act::tapBelowTheItems:
+                    f.tap(f.belowTheItems());
                     break;
                 case Act::dragTo:
                     f.down(f.rowPoint(c.acts.front().second));

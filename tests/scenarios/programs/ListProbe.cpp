@@ -27,6 +27,7 @@
 #include "platform/ui/MessageNumbers.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/ScrollBar.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Trackbar.h"
 #include "platform/ui/WaitCursor.h"
 #include "tests/scenarios/programs/ProbeJournal.h"
@@ -95,6 +96,10 @@ protected:
         if (bar_.create(*this, 181)) {
             bar_.setButtonText(1007, u"Save");
             bar_.setButtonText(2, u"Cancel");
+            // Text buttons twice as wide as the bar is high, as the suite's dialogs size theirs.
+            const int textButton = 2 * ui::systemMetric(ui::metric::menuHeight);
+            bar_.setButtonWidth(1007, textButton);
+            bar_.setButtonWidth(2, textButton);
             bar_.setEnabled(2, false);
             bar_.insertSpacer(2, 65, 40);
             bar_.setPressed(32771, true);
