@@ -101,3 +101,27 @@ function(kv_add_setup_library name)
   add_library(${name} SHARED ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kv_compile_options)
 endfunction()
+
+# kv_embed_table(OUTPUT file.cpp HEADER path/to/Header.h NAMESPACE kv::name FUNCTION name TYPE Type
+#                ENTRIES key=path ...)
+# Generates OUTPUT, whose FUNCTION() returns the files' bytes as a table of TYPE { key, bytes }
+# (cmake/EmbedTable.cmake); regenerated when a file changes.
+function(kv_embed_table)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "OUTPUT;HEADER;NAMESPACE;FUNCTION;TYPE" "ENTRIES")
+  set(files "")
+  foreach(entry IN LISTS arg_ENTRIES)
+    string(REPLACE "=" ";" parts "${entry}")
+    list(GET parts 1 path)
+    list(APPEND files "${path}")
+  endforeach()
+  # Semicolons would split the argument; the script turns the commas back.
+  string(REPLACE ";" "," joined "${arg_ENTRIES}")
+  set(script "${PROJECT_SOURCE_DIR}/cmake/EmbedTable.cmake")
+  add_custom_command(
+    OUTPUT "${arg_OUTPUT}"
+    COMMAND ${CMAKE_COMMAND} "-DOUTPUT=${arg_OUTPUT}" "-DHEADER=${arg_HEADER}" "-DNAMESPACE=${arg_NAMESPACE}"
+            "-DFUNCTION=${arg_FUNCTION}" "-DTYPE=${arg_TYPE}" "-DENTRIES=${joined}" -P "${script}"
+    DEPENDS ${files} "${script}"
+    COMMENT "Embedding ${arg_FUNCTION}"
+    VERBATIM)
+endfunction()
