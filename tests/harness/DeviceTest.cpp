@@ -243,6 +243,12 @@ std::optional<emu::WindowSummary> DeviceTest::findWindowOfClass(std::u16string_v
         *control_, [&](const emu::WindowSummary& window) { return window.className == className; });
 }
 
+std::optional<emu::WindowSummary> DeviceTest::findShownWindowOfClass(std::u16string_view className)
+{
+    return firstListedWindow(*control_,
+        [&](const emu::WindowSummary& window) { return window.className == className && window.visible; });
+}
+
 std::vector<emu::WindowNode> DeviceTest::controlTree(std::u16string_view title)
 {
     const auto window = findWindow(title);

@@ -54,6 +54,8 @@ protected:
     // returns. Each records devd's reason on failure.
     std::optional<emu::WindowSummary> findWindow(std::u16string_view title);
     std::optional<emu::WindowSummary> findWindowOfClass(std::u16string_view className);
+    // The first shown one (a class may also have hidden windows: a menu bar kept for later).
+    std::optional<emu::WindowSummary> findShownWindowOfClass(std::u16string_view className);
     std::vector<emu::WindowNode> controlTree(std::u16string_view title);
     std::optional<emu::WindowNode> findControl(std::u16string_view title, std::uint32_t controlId);
     bool tapControl(std::u16string_view title, std::uint32_t controlId);

@@ -173,16 +173,7 @@ namespace {
             ASSERT_TRUE(sync());
         }
 
-        std::optional<emu::WindowSummary> menuBar()
-        {
-            auto list = device().windows();
-            if (!list)
-                return std::nullopt;
-            for (const auto& entry : list.value())
-                if (entry.className == ui::commandBarClass && entry.visible)
-                    return entry;
-            return std::nullopt;
-        }
+        std::optional<emu::WindowSummary> menuBar() { return findShownWindowOfClass(ui::commandBarClass); }
 
         emu::WindowNode barButton(std::uint32_t command)
         {

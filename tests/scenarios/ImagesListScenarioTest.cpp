@@ -209,13 +209,7 @@ namespace {
             for (int down = 0; down < row; ++down)
                 ASSERT_TRUE(pressKey(downKey));
             ASSERT_TRUE(sync());
-            const auto bar = [this]() -> std::optional<emu::WindowSummary> {
-                const auto windows = device().windows();
-                for (const auto& entry : windows.value())
-                    if (entry.className == ui::commandBarClass && entry.visible)
-                        return entry;
-                return std::nullopt;
-            }();
+            const auto bar = findShownWindowOfClass(ui::commandBarClass);
             ASSERT_TRUE(bar);
             ASSERT_TRUE(device().tapControl(bar->id, pickerOkCommand));
             ASSERT_TRUE(sync());

@@ -60,19 +60,6 @@ namespace {
         }
 
         // The top-level window of a class, when there is one.
-        std::optional<emu::WindowSummary> windowOfClass(std::u16string_view className)
-        {
-            auto listed = device().windows();
-            if (!listed) {
-                ADD_FAILURE() << listed.error();
-                return std::nullopt;
-            }
-            for (const emu::WindowSummary& window : listed.value())
-                if (window.className == className && window.visible)
-                    return window;
-            return std::nullopt;
-        }
-
         emu::WindowNode node(std::uint32_t controlId)
         {
             return findControl(title, controlId).value_or(emu::WindowNode {});
@@ -185,7 +172,7 @@ namespace {
 
     TEST_F(ListControlsScenarioTest, AMenuBarSendsItsCommandsAndAWaitCursorShowsUntilItsLastEnd)
     {
-        const auto bar = windowOfClass(u"menu_worker");
+        const auto bar = findShownWindowOfClass(u"menu_worker");
         ASSERT_TRUE(bar);
         EXPECT_EQ(bar->y + bar->height, 640) << "along the bottom of the screen";
         EXPECT_EQ(bar->width, 480);
@@ -210,7 +197,7 @@ namespace {
         };
         tapButton(1);
         EXPECT_EQ(news(), Lines { "command 1007 0" });
-        const auto wait = windowOfClass(u"WaitCursor");
+        const auto wait = findShownWindowOfClass(u"WaitCursor");
         ASSERT_TRUE(wait) << "Save began a wait cursor";
         EXPECT_TRUE(wait->topMost);
         EXPECT_FALSE(wait->foreground) << "it takes no activation";
@@ -225,10 +212,10 @@ namespace {
         tapButton(1);
         tapButton(4);
         EXPECT_EQ(news(), (Lines { "command 1007 0", "command 32771 0" }));
-        EXPECT_TRUE(windowOfClass(u"WaitCursor")) << "two begins, one end";
+        EXPECT_TRUE(findShownWindowOfClass(u"WaitCursor")) << "two begins, one end";
         ASSERT_TRUE(device().tapControl(bar->id, 32771));
         ASSERT_TRUE(sync());
-        EXPECT_FALSE(windowOfClass(u"WaitCursor"));
+        EXPECT_FALSE(findShownWindowOfClass(u"WaitCursor"));
     }
 
     // The look of the list controls, closed and open, in both orientations.
