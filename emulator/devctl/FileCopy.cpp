@@ -1,14 +1,13 @@
 #include "emulator/devctl/FileCopy.h"
 
 #include "platform/ipc/UniqueFd.h"
+#include "platform/kernel/DescriptorCopy.h"
 #include "platform/kernel/ExclusiveTempFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace kv::emu::devctl {
 
@@ -16,52 +15,9 @@ namespace {
 
     using Copied = ControlResult<std::uint64_t>;
 
-    constexpr std::size_t chunkBytes = 1 << 20;
-
     std::string systemError(const std::string& what)
     {
         return what + ": " + std::strerror(errno);
-    }
-
-    bool writeAll(int fd, const char* data, std::size_t size)
-    {
-        while (size > 0) {
-            const ssize_t written = ::write(fd, data, size);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0) {
-                if (written == 0)
-                    errno = EIO;
-                return false;
-            }
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        }
-        return true;
-    }
-
-    // Every byte of `from` into `to`; the count, or nullopt with errno set and `readFailed` telling which
-    // side failed.
-    std::optional<std::uint64_t> pump(int from, int to, bool& readFailed)
-    {
-        std::vector<char> buffer(chunkBytes);
-        std::uint64_t total = 0;
-        while (true) {
-            const ssize_t got = ::read(from, buffer.data(), buffer.size());
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                readFailed = true;
-                return std::nullopt;
-            }
-            if (got == 0)
-                return total;
-            if (!writeAll(to, buffer.data(), static_cast<std::size_t>(got))) {
-                readFailed = false;
-                return std::nullopt;
-            }
-            total += static_cast<std::uint64_t>(got);
-        }
     }
 
 } // namespace
@@ -87,7 +43,7 @@ Copied copyFileInto(
         return Copied::failure(systemError("cannot create a file in " + resolvedFolder.string()));
 
     bool readFailed = false;
-    const auto copied = pump(input.get(), temporary->descriptor(), readFailed);
+    const auto copied = kernel::copyDescriptor(input.get(), temporary->descriptor(), readFailed);
     if (!copied)
         return Copied::failure(
             systemError(readFailed ? "cannot read " + source.string() : "cannot write " + target));

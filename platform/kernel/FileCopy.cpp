@@ -2,6 +2,7 @@
 
 #include "platform/ipc/Protocol.h"
 #include "platform/ipc/UniqueFd.h"
+#include "platform/kernel/DescriptorCopy.h"
 #include "platform/kernel/DeviceFiles.h"
 #include "platform/kernel/ExclusiveTempFile.h"
 
@@ -18,26 +19,6 @@ namespace {
     using kv::ipc::errorFileExists;
     using kv::ipc::errorFileNotFound;
     using kv::ipc::errorSuccess;
-
-    bool copyBytes(int from, int to)
-    {
-        char buffer[64 * 1024];
-        for (;;) {
-            const ssize_t got = ::read(from, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return got == 0;
-            for (ssize_t done = 0; done < got;) {
-                const ssize_t put = ::write(to, buffer + done, std::size_t(got - done));
-                if (put < 0 && errno == EINTR)
-                    continue;
-                if (put <= 0)
-                    return false;
-                done += put;
-            }
-        }
-    }
 
 } // namespace
 
@@ -72,7 +53,8 @@ std::uint32_t copyHostFile(
     if (!temporary)
         return errorAccessDenied;
     const struct timespec times[2] = { sourceInfo.st_atim, sourceInfo.st_mtim };
-    if (!copyBytes(input.get(), temporary->descriptor())
+    bool readFailed = false;
+    if (!copyDescriptor(input.get(), temporary->descriptor(), readFailed)
         || !temporary->setMode((sourceInfo.st_mode & 07777) | S_IRUSR | S_IWUSR)
         || ::futimens(temporary->descriptor(), times) != 0 || !temporary->sync() || !temporary->unhide())
         return errorAccessDenied;
