@@ -444,13 +444,14 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(Screens, StatusDisplayGoldenTest,
-        ::testing::Values(GoldenCase { "vga", false, "vga-portrait-top", 0, true, 0x0000FFFF, true, true,
+        // The first case has the default colours: black text, white shadow.
+        ::testing::Values(GoldenCase { "vga", false, "vga-portrait-top", 0, false, 0x00000000, true, true,
                               { true, true, true, true } },
-            GoldenCase { "vga", true, "vga-landscape-middle", 1, false, 0x00FFFFFF, true, true,
+            GoldenCase { "vga", true, "vga-landscape-middle", 1, true, 0x00802000, true, true,
                 { false, true, true, false } },
-            GoldenCase { "qvga", false, "qvga-portrait-bottom", 2, true, 0x0080FF80, true, false,
+            GoldenCase { "qvga", false, "qvga-portrait-bottom", 2, true, 0x000000C0, true, false,
                 { true, false, true, true } },
-            GoldenCase { "qvga", true, "qvga-landscape-bottom", 2, true, 0x00FFC080, false, true,
+            GoldenCase { "qvga", true, "qvga-landscape-bottom", 2, false, 0x00006000, false, true,
                 { false, false, false, true }, false }),
         [](const auto& param) { return "Case" + std::to_string(param.index); });
 
